@@ -1,0 +1,28 @@
+// Single-bit masks of the four occupancy layouts, bit counting and bit scans.
+#pragma once
+
+#include "board/types.h"
+
+// Single-bit and complement masks of every square in the four layouts:
+// rank-major (plain), file-major (90), anti-diagonal-major (A8H1) and
+// diagonal-major (A1H8).
+extern Bitboard SetMask[64], ClearMask[64];
+extern Bitboard SetMask90[64], ClearMask90[64];
+extern Bitboard SetMaskA8H1[64], ClearMaskA8H1[64];
+extern Bitboard SetMaskA1H8[64], ClearMaskA1H8[64];
+
+extern const i32 ByteBits[256];
+extern i32 PopCount16[65536];
+
+// Fills PopCount16 and the layout masks; part of start-up.
+void InitBitBoards();
+
+i32 PopCountSlow(u64 x);
+
+inline i32 PopCount(const u64& x) {
+  return PopCount16[x & 0xFFFF] + PopCount16[(x >> 16) & 0xFFFF] + PopCount16[(x >> 32) & 0xFFFF] +
+         PopCount16[x >> 48];
+}
+
+inline i32 LowestBit(const u64& x) { return __builtin_ctzll(x); }
+inline i32 HighestBit(const u64& x) { return 63 - __builtin_clzll(x); }

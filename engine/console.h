@@ -1,0 +1,35 @@
+// Console and pipe input/output over POSIX: line detection without blocking,
+// reading and trimming a line, writing one protocol line, the millisecond tick.
+#pragma once
+
+#include <string>
+
+#include "board/types.h"
+
+constexpr int InputBufferSize = 8192;
+
+// Takes the standard handles and decides the console flag.
+void InitConsole();
+// Makes the input layer read from another descriptor (tests use a pipe).
+void SetInputDescriptor(int fd);
+
+void WriteRaw(const char* bytes, int count);
+void WriteLine(const std::string& text);
+
+// Bytes of the first complete line waiting (line end included), 8192 when
+// the buffer is full, 0 when no complete line is waiting. At end of input a
+// last unterminated line counts as complete.
+i32 InputAvailable();
+// Takes n bytes announced by InputAvailable and returns them trimmed of
+// leading and trailing characters below code 33.
+std::string ReadLine(int n);
+// True once the input has reached its end and no byte is left to read.
+bool InputEnded();
+// Blocks up to timeoutMs (negative: without limit) until input may be
+// available or has ended; returns at once when a line is already waiting.
+void WaitForInput(int timeoutMs);
+
+// Milliseconds from a monotonic clock, as a wrapping 32-bit count.
+u32 TickCount();
+
+std::string Trim(const std::string& s);

@@ -1,0 +1,33 @@
+// The four move generators and the check/pin record they share with the search.
+#pragma once
+
+#include "board/board.h"
+
+constexpr int MaxMoves = 256;
+
+struct TMoveList {
+  i32 Count;
+  i32 Cursor;
+  i32 Phase;
+  Move Moves[MaxMoves + 1];  // 1-based: Moves[1..Count]
+  i32 Scores[MaxMoves + 1];
+};
+
+struct TCheckInfo {
+  SignedArray<Bitboard, -6, 6> CheckSquares;
+  Bitboard Blockers[2];
+};
+
+extern const i32 CastleRights[2];
+extern const i32 CastleRightBit[2][2];
+extern const Bitboard CastleEmpty[2][2];
+extern const i32 CastlePassSquare[2][2];
+extern const Move CastleMove[2][2];
+
+// Fills CheckSquares for the side to move and Blockers for both kings.
+void FillCheckInfo(const TBoard& board, TCheckInfo& ci);
+
+void GenerateAll(const TBoard& board, TMoveList& list);
+void GenerateCaptures(const TBoard& board, TMoveList& list);
+void GenerateCapturesChecks(TBoard& board, TMoveList& list, const TCheckInfo& ci);
+void GenerateEvasions(TBoard& board, TMoveList& list, const TCheckInfo& ci);

@@ -1,0 +1,19 @@
+// Static exchange evaluation and the order in which moves are tried.
+#pragma once
+
+#include "board/board.h"
+#include "movegen/movegen.h"
+#include "search/history.h"
+
+extern const SignedArray<i32, -6, 6> SortValue;
+
+i32 MvvLva(const TBoard& board, Move m);
+i32 StaticExchange(const TBoard& board, Move m);
+void ScoreMoves(const TBoard& board, TMoveList& list, const THistory& history, Move hashMove, int ply);
+void ScoreCaptures(const TBoard& board, TMoveList& list);
+void SortMoves(TMoveList& list);
+void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const TCheckInfo& ci,
+                  const THistory& history, Move hashMove, int ply);
+Move PickMove(TMoveList& list, TMoveList& badCaptures, const TBoard& board, Move hashMove);
+void PrepareQuiescenceMoves(TBoard& board, TMoveList& list, const TCheckInfo& ci, int selector);
+Move NextMove(TMoveList& list);
