@@ -1,0 +1,4 @@
+// Placeholder until the time control lands.
+#include "engine/timecontrol.h"
+
+TTimeControl SearchControl;
