@@ -16,3 +16,8 @@ void InitSearchTables();
 void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations = MaxIterations);
 
 int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& variation);
+
+// `Vexal5 bench [DEPTH [FEN_FILE]]`: fixed-depth searches of a set of
+// positions, printing the node signature. argv[0] is "bench". Returns the
+// process exit code.
+int BenchCommand(int argc, char** argv);
