@@ -11,7 +11,7 @@ void ScaleFactors(const TMatCounts& c, u8& wmul, u8& bmul);
 i32 KingDistance(int a, int b);
 
 extern const i32 KingProximity[8];  // by king distance 0..7
-extern const i32 MatingLightCorner[64];// by square of the defending king
+extern const i32 MatingLightCorner[64];  // by square of the defending king
 extern const i32 MatingDarkCorner[64];
 
 // EvaluateEndgame is declared in eval/material.h.
