@@ -14,6 +14,12 @@ extern Bitboard SetMaskA1H8[64], ClearMaskA1H8[64];
 extern const i32 ByteBits[256];
 extern i32 PopCount16[65536];
 
+// Bit of a square in the file-major, anti-diagonal-major and
+// diagonal-major layouts (the rank-major bit is the square itself).
+int BitFileMajor(int sq);
+int BitAntiDiagonalMajor(int sq);
+int BitDiagonalMajor(int sq);
+
 // Fills PopCount16 and the layout masks; part of start-up.
 void InitBitBoards();
 

@@ -7,6 +7,10 @@
 #include "board/types.h"
 
 constexpr int KeyHistorySize = 4097;
+// Moves a "position " line may play from one set-up: the rest of the key
+// history is kept for the deepest search (64 plies with null moves and
+// extensions fit twice over).
+constexpr int MaxGameMoves = KeyHistorySize - 1 - 128;
 
 struct TBoard {
   i32 SideToMove;

@@ -1,0 +1,44 @@
+// Attack questions asked of the position: attacked squares, checkers, and
+// what a moved piece would attack.
+#include "board/attacks.h"
+
+#include "movegen/tables.h"
+
+bool IsAttacked(int attacker, int sq, const TBoard& board) {
+  const int sign = attacker == White ? 1 : -1;
+  if (PawnAttacks[attacker ^ 1][sq] & board.PieceBB[sign * Pawn]) return true;
+  if (KnightAttacks[sq] & board.PieceBB[sign * Knight]) return true;
+  if (KingAttacks[sq] & SetMask[board.KingSq[attacker]]) return true;
+  const Bitboard queens = board.PieceBB[sign * Queen];
+  const Bitboard diagonal = board.PieceBB[sign * Bishop] | queens;
+  // The empty-board line tests spare the lookups when no slider is aligned.
+  if ((diagonal & BishopRays[sq]) && (diagonal & (DiagA8H1Attacks(board, sq) | DiagA1H8Attacks(board, sq))))
+    return true;
+  const Bitboard straight = board.PieceBB[sign * Rook] | queens;
+  return (straight & RookLines[sq]) && (straight & (RankAttacks(board, sq) | FileAttacks(board, sq)));
+}
+
+Bitboard Checkers(int side, const TBoard& board) {
+  const int t = board.KingSq[side];
+  const int sign = side == White ? -1 : 1;  // sign of the other side's pieces
+  const Bitboard queens = board.PieceBB[sign * Queen];
+  return (PawnAttacks[side][t] & board.PieceBB[sign * Pawn]) | (KnightAttacks[t] & board.PieceBB[sign * Knight]) |
+         (BishopAttacks(board, t) & (board.PieceBB[sign * Bishop] | queens)) |
+         (RookAttacks(board, t) & (board.PieceBB[sign * Rook] | queens));
+}
+
+bool MoveAttacks(Move m, int sq, const TBoard& board) {
+  const int to = MoveTo(m);
+  const int piece = board.Squares[MoveFrom(m)] * (board.SideToMove == White ? 1 : -1);
+  Bitboard attacks = 0;
+  switch (piece) {
+    case Pawn: attacks = PawnAttacks[board.SideToMove][to]; break;
+    case Knight: attacks = KnightAttacks[to]; break;
+    case Bishop: attacks = BishopAttacks(board, to); break;
+    case Rook: attacks = RookAttacks(board, to); break;
+    case Queen: attacks = QueenAttacks(board, to); break;
+    case King: attacks = KingAttacks[to]; break;
+    default: break;
+  }
+  return (attacks & SetMask[sq]) != 0;
+}

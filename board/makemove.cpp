@@ -1,0 +1,192 @@
+// Playing and taking back moves, with incremental keys and occupancies.
+#include "board/keys.h"
+#include "movegen/tables.h"
+
+// Castling rights that survive a move from or to each square.
+const i32 CastleMask[64] = {
+    253, 255, 255, 255, 252, 255, 255, 254,  //
+    255, 255, 255, 255, 255, 255, 255, 255,  //
+    255, 255, 255, 255, 255, 255, 255, 255,  //
+    255, 255, 255, 255, 255, 255, 255, 255,  //
+    255, 255, 255, 255, 255, 255, 255, 255,  //
+    255, 255, 255, 255, 255, 255, 255, 255,  //
+    255, 255, 255, 255, 255, 255, 255, 255,  //
+    247, 255, 255, 255, 243, 255, 255, 251};
+
+namespace {
+
+inline void ToggleOccupancy(int side, int sq, TBoard& board) {
+  board.Occupied[side] ^= SetMask[sq];
+  board.Occupied[2] ^= SetMask[sq];
+  board.Occupied[3] ^= SetMask90[sq];
+  board.Occupied[4] ^= SetMaskA8H1[sq];
+  board.Occupied[5] ^= SetMaskA1H8[sq];
+}
+
+// Rook squares of the four castlings, keyed by the king's destination.
+struct TRookJump {
+  int From, To;
+};
+inline TRookJump CastlingRook(int kingTo) {
+  switch (kingTo) {
+    case 6: return {7, 5};
+    case 2: return {0, 3};
+    case 62: return {63, 61};
+    default: return {56, 59};
+  }
+}
+
+}  // namespace
+
+void RemovePiece(int side, int sq, int piece, TBoard& board, bool keys) {
+  board.Squares[sq] = 0;
+  board.PieceBB[piece] &= ClearMask[sq];
+  board.Occupied[side] &= ClearMask[sq];
+  board.Occupied[2] &= ClearMask[sq];
+  board.Occupied[3] &= ClearMask90[sq];
+  board.Occupied[4] &= ClearMaskA8H1[sq];
+  board.Occupied[5] &= ClearMaskA1H8[sq];
+  if (keys) {
+    board.Key ^= ZobristPiece[piece][sq];
+    if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][sq];
+    const int n = PopCount(board.PieceBB[piece]);
+    board.MatKey ^= ZobristMat[piece][n + 1] ^ ZobristMat[piece][n];
+  }
+}
+
+void AddPiece(int side, int sq, int piece, TBoard& board, bool keys) {
+  board.Squares[sq] = piece;
+  board.PieceBB[piece] |= SetMask[sq];
+  board.Occupied[side] |= SetMask[sq];
+  board.Occupied[2] |= SetMask[sq];
+  board.Occupied[3] |= SetMask90[sq];
+  board.Occupied[4] |= SetMaskA8H1[sq];
+  board.Occupied[5] |= SetMaskA1H8[sq];
+  if (keys) {
+    board.Key ^= ZobristPiece[piece][sq];
+    if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][sq];
+    const int n = PopCount(board.PieceBB[piece]);
+    board.MatKey ^= ZobristMat[piece][n] ^ ZobristMat[piece][n - 1];
+  }
+}
+
+void MovePiece(int side, int from, int to, int piece, TBoard& board, bool keys) {
+  board.Squares[from] = 0;
+  board.Squares[to] = piece;
+  ToggleOccupancy(side, from, board);
+  ToggleOccupancy(side, to, board);
+  if (piece == King || piece == -King)
+    board.KingSq[side] = to;
+  else
+    board.PieceBB[piece] ^= SetMask[from] | SetMask[to];
+  if (keys) {
+    board.Key ^= ZobristPiece[piece][from] ^ ZobristPiece[piece][to];
+    if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][from] ^ ZobristPawn[side][to];
+  }
+}
+
+void SaveState(const TBoard& board, TUndo& undo) {
+  undo.SavedRule50 = board.Rule50;
+  undo.SavedCastling = board.Castling;
+  undo.SavedEpSquare = board.EpSquare;
+  undo.SavedInCheck = board.InCheck;
+  undo.SavedKey = board.Key;
+  undo.SavedPawnKey = board.PawnKey;
+  undo.SavedMatKey = board.MatKey;
+}
+
+void MakeMove(int side, Move m, TBoard& board, TUndo& undo) {
+  const int up = side == White ? 8 : -8;
+  const int enemy = side == White ? -1 : 1;  // sign of the opponent's pieces, and its pawn code
+  const int from = MoveFrom(m), to = MoveTo(m);
+  const int piece = board.Squares[from];
+  undo.From = from;
+  undo.To = to;
+  undo.Piece = piece;
+  undo.Promo = MovePromo(m);
+  undo.Captured = board.Squares[to];
+  undo.Castled = false;
+
+  board.Rule50++;
+  board.SideToMove ^= 1;
+  board.Key ^= SideKey;
+
+  const int rights = board.Castling & CastleMask[from] & CastleMask[to];
+  if (rights != board.Castling) {
+    board.Key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
+    board.Castling = rights;
+  }
+  if (board.EpSquare >= 0) {
+    board.Key ^= ZobristPiece[0][board.EpSquare];
+    board.EpSquare = -1;
+  }
+
+  if (piece == Pawn || piece == -Pawn) {
+    board.Rule50 = 0;
+    // Record the passed-over square only when an enemy pawn can take there,
+    // so that equal positions get equal keys.
+    if (to - from == 2 * up) {
+      const int passed = from + up;
+      if (PawnAttacks[side][passed] & board.PieceBB[enemy]) {
+        board.EpSquare = passed;
+        board.Key ^= ZobristPiece[0][passed];
+      }
+    }
+  }
+
+  if (IsCapture(m)) {
+    board.Rule50 = 0;
+    undo.CapSq = to;
+    if (undo.Captured == 0) {
+      undo.CapSq = to - up;
+      undo.Captured = enemy;
+    }
+    if (enemy * undo.Captured > 1) board.PieceCount[side ^ 1]--;
+    RemovePiece(side ^ 1, undo.CapSq, undo.Captured, board, true);
+  }
+
+  if (undo.Promo != 0) {
+    board.PieceCount[side]++;
+    RemovePiece(side, from, piece, board, true);
+    AddPiece(side, to, -enemy * undo.Promo, board, true);
+  } else {
+    MovePiece(side, from, to, piece, board, true);
+  }
+
+  if ((piece == King || piece == -King) && (from - to == 2 || to - from == 2)) {
+    undo.Castled = true;
+    const TRookJump rook = CastlingRook(to);
+    MovePiece(side, rook.From, rook.To, -enemy * Rook, board, true);
+  }
+
+  board.HistoryCount++;
+  board.KeyHistory[board.HistoryCount] = board.Key;
+}
+
+void UnmakeMove(int side, TBoard& board, const TUndo& undo) {
+  const int sign = side == White ? 1 : -1;
+  board.HistoryCount--;
+  if (undo.Castled) {
+    const TRookJump rook = CastlingRook(undo.To);
+    MovePiece(side, rook.To, rook.From, sign * Rook, board, false);
+  }
+  if (undo.Promo != 0) {
+    board.PieceCount[side]--;
+    RemovePiece(side, undo.To, sign * undo.Promo, board, false);
+    AddPiece(side, undo.From, undo.Piece, board, false);
+  } else {
+    MovePiece(side, undo.To, undo.From, undo.Piece, board, false);
+  }
+  if (undo.Captured != 0) {
+    if (undo.Captured != Pawn && undo.Captured != -Pawn) board.PieceCount[side ^ 1]++;
+    AddPiece(side ^ 1, undo.CapSq, undo.Captured, board, false);
+  }
+  board.SideToMove = side;
+  board.Rule50 = undo.SavedRule50;
+  board.Castling = undo.SavedCastling;
+  board.EpSquare = undo.SavedEpSquare;
+  board.InCheck = undo.SavedInCheck;
+  board.Key = undo.SavedKey;
+  board.PawnKey = undo.SavedPawnKey;
+  board.MatKey = undo.SavedMatKey;
+}

@@ -1,0 +1,142 @@
+// Move-path enumeration over the generators, and the perft command.
+#include "movegen/perft.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/move.h"
+#include "engine/console.h"
+#include "movegen/movegen.h"
+#include "movegen/tables.h"
+
+namespace {
+
+constexpr int MaxPerftDepth = 64;
+
+void GenerateLegalCandidates(TBoard& board, TMoveList& list) {
+  if (board.InCheck) {
+    TCheckInfo ci;
+    FillCheckInfo(board, ci);
+    GenerateEvasions(board, list, ci);
+  } else {
+    GenerateAll(board, list);
+  }
+}
+
+// Plays m and reports whether it left the mover's king safe; on success the
+// move stays made, with InCheck set for the side now to move.
+bool MakeIfLegal(TBoard& board, Move m, TUndo& undo) {
+  const int us = board.SideToMove;
+  SaveState(board, undo);
+  MakeMove(us, m, board, undo);
+  if (IsAttacked(us ^ 1, board.KingSq[us], board)) {
+    UnmakeMove(us, board, undo);
+    return false;
+  }
+  board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+  return true;
+}
+
+bool KingStepSafe(TBoard& board, int king, int to) {
+  const int them = board.SideToMove ^ 1;
+  board.Occupied[2] ^= SetMask[king];
+  board.Occupied[3] ^= SetMask90[king];
+  board.Occupied[4] ^= SetMaskA8H1[king];
+  board.Occupied[5] ^= SetMaskA1H8[king];
+  const bool safe = !IsAttacked(them, to, board);
+  board.Occupied[2] ^= SetMask[king];
+  board.Occupied[3] ^= SetMask90[king];
+  board.Occupied[4] ^= SetMaskA8H1[king];
+  board.Occupied[5] ^= SetMaskA1H8[king];
+  return safe;
+}
+
+// Legal moves of the position counted without playing them.
+u64 CountLegalMoves(TBoard& board) {
+  TMoveList list;
+  GenerateLegalCandidates(board, list);
+  if (board.InCheck) return u64(list.Count);  // evasions are exactly the legal moves
+  TCheckInfo ci;
+  FillCheckInfo(board, ci);
+  const int us = board.SideToMove;
+  const int king = board.KingSq[us];
+  const Bitboard pinned = ci.Blockers[us] & board.Occupied[us];
+  u64 count = 0;
+  for (int i = 1; i <= list.Count; i++) {
+    const Move m = list.Moves[i];
+    const int from = MoveFrom(m), to = MoveTo(m);
+    if (from == king) {
+      count += KingStepSafe(board, king, to);
+    } else if (to == board.EpSquare && (board.Squares[from] == Pawn || board.Squares[from] == -Pawn)) {
+      TUndo undo;
+      if (MakeIfLegal(board, m, undo)) {
+        UnmakeMove(us, board, undo);
+        count++;
+      }
+    } else {
+      count += !(pinned & SetMask[from]) || Direction[king][from] == Direction[king][to];
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+u64 Perft(TBoard& board, int depth, bool bulkLeaves) {
+  if (depth <= 0) return 1;
+  if (bulkLeaves && depth == 1) return CountLegalMoves(board);
+  TMoveList list;
+  GenerateLegalCandidates(board, list);
+  const int us = board.SideToMove;
+  u64 nodes = 0;
+  for (int i = 1; i <= list.Count; i++) {
+    TUndo undo;
+    if (!MakeIfLegal(board, list.Moves[i], undo)) continue;
+    nodes += Perft(board, depth - 1, bulkLeaves);
+    UnmakeMove(us, board, undo);
+  }
+  return nodes;
+}
+
+int PerftCommand(int argc, char** argv) {
+  char* end = nullptr;
+  const long depth = argc >= 2 ? std::strtol(argv[1], &end, 10) : -1;
+  if (argc < 2 || *end != '\0' || depth < 0 || depth > MaxPerftDepth) {
+    WriteLine("usage: perft DEPTH [FEN]   (DEPTH 0.." + std::to_string(MaxPerftDepth) + ")");
+    return 2;
+  }
+  std::string fen;
+  for (int i = 2; i < argc; i++) {
+    if (i > 2) fen += ' ';
+    fen += argv[i];
+  }
+  static TBoard board;
+  if (!SetPosition(fen.empty() ? std::string(StartFen) : fen, board)) {
+    WriteLine("perft: position refused");
+    return 1;
+  }
+
+  const u32 start = TickCount();
+  u64 total = 0;
+  if (depth == 0) {
+    total = 1;
+  } else {
+    TMoveList list;
+    GenerateLegalCandidates(board, list);
+    const int us = board.SideToMove;
+    for (int i = 1; i <= list.Count; i++) {
+      TUndo undo;
+      if (!MakeIfLegal(board, list.Moves[i], undo)) continue;
+      const u64 nodes = Perft(board, int(depth) - 1);
+      UnmakeMove(us, board, undo);
+      WriteLine(MoveToText(list.Moves[i]) + ": " + std::to_string(nodes));
+      total += nodes;
+    }
+  }
+  const u32 ms = TickCount() - start;
+  WriteLine("total: " + std::to_string(total));
+  const u64 rate = ms > 0 ? total * 1000 / ms : 0;
+  WriteLine("time: " + std::to_string(ms) + " ms, " + std::to_string(rate) + " nodes/s");
+  return 0;
+}
