@@ -1,0 +1,43 @@
+// Start-up of the tables and the command loop.
+#include "board/bitboards.h"
+#include "engine/console.h"
+#include "engine/timecontrol.h"
+#include "engine/uci.h"
+#include "eval/evaluation.h"
+#include "movegen/tables.h"
+#include "search/history.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+void InitTables() {
+  InitBitBoards();
+  InitAttackTables();
+  InitHistoryTables();
+  InitEvalTables();
+  SearchControl.PonderOn = true;  // the advertised default of the Ponder option
+  TTResize(DefaultBuckets);
+  InitSearchTables();
+  InitConsole();
+}
+
+void CommandLoop() {
+  // The three records live as long as the loop. The position starts as the
+  // start position, so no command ever reads an unset record.
+  static TBoard board;
+  static THistory history;
+  static TPvLine pv;
+  SetPosition(StartFen, board);
+  for (;;) {
+    const int n = InputAvailable();
+    if (n == 0) {
+      // A GUI that closed the pipe leaves no orphan engine behind.
+      if (InputEnded()) return;
+      WaitForInput(50);
+      continue;
+    }
+    const std::string line = ReadLine(n);
+    if (line == "quit") return;
+    if (line.empty()) continue;
+    HandleCommand(line, board, history, pv);
+  }
+}
