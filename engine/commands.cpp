@@ -17,12 +17,6 @@ constexpr i32 HashMinUnits = 8;
 constexpr i32 HashMaxUnits = 512;
 constexpr int HashUnitShift = 14;  // one Hash unit is 16384 buckets
 
-// Game moves a position line may play from one set-up. The search pushes
-// its own plies (null moves included) onto the key history above the game
-// moves, so the game must leave that much room free.
-constexpr i32 SearchHistoryReserve = 512;
-constexpr i32 MaxGameMoves = KeyHistorySize - 1 - SearchHistoryReserve;
-
 bool StartsWith(const std::string& s, const char* literal) { return s.rfind(literal, 0) == 0; }
 
 bool Contains(const std::string& s, const char* literal) { return s.find(literal) != std::string::npos; }
@@ -98,6 +92,7 @@ void PositionCommand(const std::string& line, TBoard& board) {
 
 // Plays one protocol move; false when the token is not a legal move here.
 bool PlayGameMove(TBoard& board, const std::string& token) {
+  // The key history above the game moves belongs to the search.
   if (board.HistoryCount >= MaxGameMoves) return false;
   const Move m = FindLegalMove(board, token);
   if (m == 0) return false;

@@ -1,0 +1,237 @@
+// The dispatcher's argument readers, move list and options, driven in
+// process so that the board and the tables can be inspected directly.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "board/board.h"
+#include "board/keys.h"
+#include "engine/timecontrol.h"
+#include "engine/uci.h"
+#include "search/tt.h"
+
+namespace {
+
+const std::string StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct Records {
+  TBoard board;
+  THistory history;
+  TPvLine pv;
+  void Command(const std::string& line) { HandleCommand(line, board, history, pv); }
+};
+
+// The records are large (the key history alone is 32 KiB): keep them off the stack.
+std::unique_ptr<Records> Fresh() {
+  auto r = std::make_unique<Records>();
+  SetPosition(StartPosition, r->board);
+  return r;
+}
+
+void ExpectKeysConsistent(const TBoard& b) {
+  EXPECT_EQ(b.Key, ComputeKey(b));
+  EXPECT_EQ(b.PawnKey, ComputePawnKey(b));
+  EXPECT_EQ(b.MatKey, ComputeMatKey(b));
+  EXPECT_EQ(b.KeyHistory[b.HistoryCount], b.Key);
+}
+
+TEST(ArgumentReaders, WordAndNumberAfterAKeyword) {
+  struct Case {
+    const char* line;
+    const char* keyword;
+    const char* word;
+    i32 number;
+  } cases[] = {
+      {"go wtime 60000 btime 500", "wtime", "60000", 60000},
+      {"go wtime 60000 btime 500", "btime", "500", 500},
+      {"go winc 5 wtime 9", "wtime", "9", 9},
+      {"go btime 500", "wtime", "", 0},
+      {"go wtime", "wtime", "", 0},
+      {"go wtime   \t 77   x", "wtime", "77", 77},
+      {"go wtimex 5", "wtime", "x", 0},
+      {"go wtime -250", "wtime", "-250", -250},
+      {"go wtime 007", "wtime", "007", 7},
+      {"go wtime abc", "wtime", "abc", 0},
+      {"go wtime 12abc", "wtime", "12abc", 0},
+      {"go wtime -", "wtime", "-", 0},
+      {"go wtime +5", "wtime", "+5", 0},
+      {"go wtime 2147483647", "wtime", "2147483647", INT_MAX},
+      {"go wtime -2147483648", "wtime", "-2147483648", INT_MIN},
+      // Numbers beyond 32 bits read as 0 rather than wrapping.
+      {"go wtime 2147483648", "wtime", "2147483648", 0},
+      {"go wtime -2147483649", "wtime", "-2147483649", 0},
+      {"go wtime 99999999999999999999999999", "wtime", "99999999999999999999999999", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordAfter(c.line, c.keyword), c.word) << c.line;
+    EXPECT_EQ(IntAfter(c.line, c.keyword), c.number) << c.line;
+  }
+}
+
+TEST(PositionCommand, FenAndMovesRecordEveryKey) {
+  auto r = Fresh();
+  r->Command("position fen " + StartPosition + " moves e2e4 e7e5");
+  ASSERT_EQ(r->board.HistoryCount, 2);
+  auto keyOf = [](const std::string& fen) {
+    auto b = std::make_unique<TBoard>();
+    EXPECT_TRUE(SetPosition(fen, *b));
+    return b->Key;
+  };
+  EXPECT_EQ(r->board.KeyHistory[0], keyOf(StartPosition));
+  EXPECT_EQ(r->board.KeyHistory[1], keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
+  EXPECT_EQ(r->board.KeyHistory[2], keyOf("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"));
+  ExpectKeysConsistent(r->board);
+}
+
+TEST(PositionCommand, MovesStopAtTheFirstTokenThatIsNotLegal) {
+  struct Case {
+    const char* moves;
+    i32 played;
+  } cases[] = {
+      {"e2e4 e7e5", 2},          {"  e2e4    e7e5  ", 2},     {"e2e4 e2e4 e7e5", 1},
+      {"e2e4 e7e5 zz g1f3", 2},  {"e2e5", 0},                 {"e7e5", 0},
+      {"a1a1", 0},               {"e1g1", 0},                 {"e2e4x", 0},
+      {"E2E4", 0},               {"e2e4\te7e5", 0},           {"e2", 0},
+      {"e2e4 e7", 1},            {"", 0},                     {"i2i4 e2e4", 0},
+      {"e2e4 e7e5 e1e2 e8e7 e2e1 e7e8", 6},
+  };
+  for (const Case& c : cases) {
+    auto r = Fresh();
+    r->Command(std::string("position startpos moves ") + c.moves);
+    EXPECT_EQ(r->board.HistoryCount, c.played) << '"' << c.moves << '"';
+    ExpectKeysConsistent(r->board);
+  }
+}
+
+// En passant, castling, a capturing promotion and a check, played from
+// text: the board must end exactly where the moves lead.
+TEST(PositionCommand, SpecialMovesArePlayedInFull) {
+  auto r = Fresh();
+  r->Command("position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1 moves e5d6 e8g8 b7a8q");
+  ASSERT_EQ(r->board.HistoryCount, 3);
+  const TBoard& b = r->board;
+  EXPECT_EQ(b.Squares[35], 0);  // d5: taken en passant
+  EXPECT_EQ(b.Squares[43], Pawn);
+  EXPECT_EQ(b.KingSq[Black], 62);
+  EXPECT_EQ(b.Squares[61], -Rook);
+  EXPECT_EQ(b.Squares[63], 0);
+  EXPECT_EQ(b.Squares[56], Queen);
+  EXPECT_EQ(b.Castling & 12, 0);
+  EXPECT_EQ(b.SideToMove, Black);
+  ExpectKeysConsistent(b);
+
+  // Castling onto a square a pawn attacks is refused.
+  r->Command("position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1 moves e5d6 e8c8");
+  EXPECT_EQ(r->board.HistoryCount, 1);
+
+  r->Command("position startpos moves e2e4 f7f6 d1h5");
+  EXPECT_TRUE(r->board.InCheck);
+  r->Command("position startpos moves e2e4 f7f6 d1h5 g7g6");
+  EXPECT_FALSE(r->board.InCheck);
+  ExpectKeysConsistent(r->board);
+}
+
+TEST(PositionCommand, RefusedFenKeepsTheBoardAndDropsItsMoves) {
+  auto r = Fresh();
+  r->Command("position startpos moves e2e4");
+  const u64 before = r->board.Key;
+  for (const char* line : {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e7e5",
+                           "position fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1 moves e7e5"}) {
+    r->Command(line);
+    EXPECT_EQ(r->board.Key, before) << line;
+    EXPECT_EQ(r->board.HistoryCount, 1) << line;
+  }
+}
+
+// The key history has room for the game plus the deepest search; a longer
+// move list is cut there instead of writing past the history.
+TEST(PositionCommand, GameMovesStopAtTheHistoryBound) {
+  std::string moves;
+  for (int i = 0; i < MaxGameMoves / 4 + 10; i++) moves += "g1f3 g8f6 f3g1 f6g8 ";
+  auto r = Fresh();
+  r->Command("position startpos moves " + moves);
+  EXPECT_EQ(r->board.HistoryCount, MaxGameMoves);
+  ExpectKeysConsistent(r->board);
+  ApplyMoves(r->board, "e2e4");
+  EXPECT_EQ(r->board.HistoryCount, MaxGameMoves);
+}
+
+TEST(SetOption, HashSizeIsClampedToTheAdvertisedRange) {
+  constexpr u32 Unit = 16384;
+  constexpr u32 Unchanged = 0;
+  struct Case {
+    const char* line;
+    u32 buckets;
+  } cases[] = {
+      {"setoption name Hash value 128", 128 * Unit},
+      {"setoption name HASH VALUE 128", 128 * Unit},
+      {"setoption name hash value 16  ", 16 * Unit},
+      {"setoption name Hash value 9", 9 * Unit},
+      {"setoption name Hash value 8", 8 * Unit},
+      {"setoption name Hash value 7", 8 * Unit},
+      {"setoption name Hash value 0", 8 * Unit},
+      {"setoption name Hash value -7", 8 * Unit},
+      {"setoption name Hash value abc", 8 * Unit},
+      {"setoption name Hash value 16 MB", 8 * Unit},
+      {"setoption name Hash value 99999999999", 8 * Unit},
+      {"setoption name Hash", Unchanged},
+      {"setoption name Hash valu 16", Unchanged},
+      {"setoption name Colour value 16", Unchanged},
+      {"SETOPTION name Hash value 16", Unchanged},
+  };
+  auto r = Fresh();
+  for (const Case& c : cases) {
+    r->Command("setoption name Hash value 12");
+    ASSERT_EQ(TTBuckets, 12 * Unit);
+    r->Command(c.line);
+    EXPECT_EQ(TTBuckets, c.buckets == Unchanged ? 12 * Unit : c.buckets) << c.line;
+  }
+  r->Command("setoption name Hash value 64");
+  EXPECT_EQ(TTBuckets, DefaultBuckets);
+}
+
+TEST(SetOption, PonderTakesTrueAndFalseInAnyCase) {
+  struct Case {
+    const char* line;
+    bool from;
+    bool to;
+  } cases[] = {
+      {"setoption name Ponder value false", true, false},
+      {"setoption name PONDER value FALSE", true, false},
+      {"setoption name Ponder value true", false, true},
+      {"setoption name ponder value True", false, true},
+      {"setoption name Ponder value maybe", true, true},
+      {"setoption name Ponder value maybe", false, false},
+      {"setoption name Ponder", true, true},
+      {"setoption name Hash value 8", false, false},
+  };
+  auto r = Fresh();
+  for (const Case& c : cases) {
+    SearchControl.PonderOn = c.from;
+    r->Command(c.line);
+    EXPECT_EQ(SearchControl.PonderOn, c.to) << c.line;
+  }
+  SearchControl.PonderOn = true;
+}
+
+TEST(NewGame, ClearsTheTableAndSetsTheStartPosition) {
+  auto r = Fresh();
+  const u64 startKey = r->board.Key;
+  for (const char* line : {"ucinewgame", "  xucinewgamex"}) {
+    r->Command("position startpos moves e2e4 e7e5");
+    ASSERT_NE(TransTable, nullptr);
+    TransTable[5].Key = 77;
+    TransTable[5].data1 = 1;
+    SearchControl.Age = 9;
+    r->Command(line);
+    EXPECT_EQ(TransTable[5].Key, 0) << line;
+    EXPECT_EQ(TransTable[5].data1, 0) << line;
+    EXPECT_EQ(SearchControl.Age, 0) << line;
+    EXPECT_EQ(r->board.Key, startKey) << line;
+    EXPECT_EQ(r->board.HistoryCount, 0) << line;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The engine as a GUI sees it: the built program is started and driven
+// through pipes, and only what it writes back is judged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/legalmoves.h"
+#include "engine/uci.h"
+#include "engine_process.h"
+
+namespace {
+
+// How long a prompt answer may take: a reply to a command, or "bestmove"
+// after "stop" (the search polls its input every 50000 nodes).
+constexpr int Prompt = 500 * SlowFactor;
+
+const char* const MateInOneFen = "k7/2P5/1K6/8/8/8/8/8 w - - 0 1";  // c7c8q and c7c8r mate
+
+// Whether move is legal after the given position line, judged in-process.
+bool LegalAfter(const std::string& positionLine, const std::string& move) {
+  static TBoard board;
+  static THistory history;
+  static TPvLine pv;
+  HandleCommand(positionLine, board, history, pv);
+  return FindLegalMove(board, move) != 0;
+}
+
+class UciTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(engine.Start(VEXAL_BINARY)); }
+
+  // Sends "isready" and expects "readyok" as the very next line.
+  void ExpectReadyNext() {
+    engine.Send("isready");
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(line, Prompt)) << "no reply to isready";
+    EXPECT_EQ(line, "readyok");
+  }
+
+  // Sends a go line and returns the move of its "bestmove" line (with the
+  // ponder part, if any); every line before it must be an info line.
+  std::string Go(const std::string& goLine, int timeoutMs, long long* elapsed = nullptr) {
+    const long long start = NowMs();
+    engine.Send(goLine);
+    return AwaitBestMove(timeoutMs, start, elapsed);
+  }
+
+  std::string AwaitBestMove(int timeoutMs, long long since = NowMs(), long long* elapsed = nullptr) {
+    std::string line;
+    std::vector<std::string> before;
+    const bool answered = engine.WaitFor("bestmove ", line, timeoutMs, &before);
+    if (elapsed) *elapsed = NowMs() - since;
+    EXPECT_TRUE(answered) << "no bestmove within " << timeoutMs << " ms";
+    for (const std::string& l : before) EXPECT_EQ(l.rfind("info ", 0), 0u) << l;
+    static const std::regex shape("bestmove (0000|[a-h][1-8][a-h][1-8][nbrq]?)( ponder [a-h][1-8][a-h][1-8][nbrq]?)?");
+    EXPECT_TRUE(std::regex_match(line, shape)) << line;
+    return answered ? line.substr(9) : std::string();
+  }
+
+  // Nothing but info lines may arrive within ms: the search must still run.
+  void ExpectStillSearching(int ms) {
+    for (const std::string& l : engine.Collect(ms)) EXPECT_EQ(l.rfind("info ", 0), 0u) << "early: " << l;
+  }
+
+  std::string Eval() {
+    engine.Send("eval");
+    std::string line;
+    EXPECT_TRUE(engine.ReadLine(line, Prompt));
+    return line;
+  }
+
+  EngineProcess engine;
+};
+
+TEST_F(UciTest, UciReplyIsExact) {
+  engine.Send("uci");
+  const std::string expected = std::string("id name Vexal 5.2.0") + (sizeof(void*) == 8 ? "(64)" : "(32)") +
+                               "\nid author Velmor\n"
+                               "option name Hash type spin default 64 min 8 max 512\n"
+                               "option name Ponder type check default true\n"
+                               "uciok\n";
+  std::string got, line;
+  while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";
+  EXPECT_EQ(got, expected);
+  ExpectReadyNext();
+}
+
+TEST_F(UciTest, UnknownAndMisspelledLinesGetNoReply) {
+  const std::vector<std::string> ignored = {
+      "",           "   ",        "\t",          "Isready",    "ISREADY",     "isready now",   "Uci",
+      "uci now",    "stop",       "ponderhit",   "quit now",   "QUIT",        "Quit",          "eval now",
+      "go",         "Go depth 3", "setoption",   "setoption name Hash", "setoption name Colour value red",
+      "position",   "Position startpos",         "hello world", std::string(20000, 'x'),
+  };
+  for (const std::string& l : ignored) engine.Send(l);
+  // Trimming: blanks, tabs and a carriage return around the word still count.
+  engine.SendRaw("  isready\t\r\nisready\r\n");
+  std::string line;
+  for (int i = 0; i < 2; i++) {
+    ASSERT_TRUE(engine.ReadLine(line, Prompt));
+    EXPECT_EQ(line, "readyok");
+  }
+  ExpectReadyNext();
+  EXPECT_TRUE(engine.Running());
+}
+
+TEST(UciQuit, TrimmedQuitEndsTheProgramWithCodeZero) {
+  // The input stays open: the end of input would end the program too.
+  for (const char* quit : {"quit\n", "  quit \r\n", "\tquit\n"}) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+    engine.SendRaw(std::string("isready\n") + quit);
+    std::string line;
+    EXPECT_TRUE(engine.ReadLine(line, Prompt));
+    EXPECT_EQ(line, "readyok");
+    EXPECT_EQ(engine.WaitExit(Prompt), 0) << '"' << quit << '"';
+  }
+}
+
+TEST_F(UciTest, PositionLinesSetTheStartPosition) {
+  engine.Send("position startpos");
+  EXPECT_EQ(Eval(), "Score = 10");
+  engine.Send(std::string("position fen ") + MateInOneFen);
+  const std::string other = Eval();
+  ASSERT_NE(other, "Score = 10") << "the test position must evaluate differently";
+  for (const char* line : {"position startpos", "position startpos moves", "position startpos moves ",
+                           "position anything else", "position fen short", "ucinewgame"}) {
+    engine.Send(std::string("position fen ") + MateInOneFen);
+    EXPECT_EQ(Eval(), other);
+    engine.Send(line);
+    EXPECT_EQ(Eval(), "Score = 10") << line;
+  }
+}
+
+// Each position line is followed by a short timed search; the answer shows
+// which moves were played. "0000" is the answer of a root with no move.
+TEST_F(UciTest, PositionMovesArePlayedOnlyWhileLegal) {
+  const std::string fen = std::string("position fen ") + MateInOneFen;
+  struct Case {
+    std::string before;  // a line sent first, or empty
+    std::string position;
+    std::set<std::string> answers;  // empty: any legal move
+  } cases[] = {
+      {"", "position startpos moves f2f3 e7e5 g2g4 d8h4", {"0000"}},
+      {"", "position startpos moves f2f3 e7e5 g2g4 e1e3 d8h4", {"d8h4"}},
+      {"", "position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2", {"0000"}},
+      {"", "position startpos moves e2e4 e7e5", {}},
+      {"", "position startpos moves e2e4 e2e4 e7e5", {}},
+      {"", fen + " moves c7c8q", {"0000"}},
+      {"", fen + " moves c7c8r", {"0000"}},
+      {"", fen + " moves c7c8n", {"a8b8"}},
+      {"", fen + " moves c7c8b", {"a8b8"}},
+      {"", fen + " moves c7c8", {"c7c8q", "c7c8r"}},
+      {"", fen + " moves c7c8Q", {"c7c8q", "c7c8r"}},
+      {"", fen + " moves c7c8qq", {"c7c8q", "c7c8r"}},
+      {"", fen + "   moves   c7c8n    a8b8  ", {}},
+      {"", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {"0000"}},
+      // A refused FEN keeps the previous position and drops its moves.
+      {fen, "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves c7c8q", {"c7c8q", "c7c8r"}},
+  };
+  for (const Case& c : cases) {
+    if (!c.before.empty()) engine.Send(c.before);
+    engine.Send(c.position);
+    const std::string answer = Go("go wtime 2000 btime 2000", 2000 + Prompt);
+    const std::string move = answer.substr(0, answer.find(' '));
+    if (c.answers.empty())
+      EXPECT_TRUE(LegalAfter(c.position, move)) << c.position << " -> " << answer;
+    else
+      EXPECT_EQ(c.answers.count(move), 1u) << c.position << " -> " << answer;
+  }
+}
+
+TEST_F(UciTest, EvalAndFvReportTheCurrentPosition) {
+  EXPECT_EQ(Eval(), "Score = 10");  // no position line yet: the start position
+  engine.Send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+  const std::regex bareNumber("-?[0-9]+\r");
+  std::string line;
+  engine.Send("fv");
+  ASSERT_TRUE(engine.ReadLine(line, Prompt));
+  ASSERT_TRUE(std::regex_match(line, bareNumber)) << line;
+  EXPECT_GT(std::stoi(line), 500) << "a queen up";
+  // After a stopped search the quiescence value must still be computed.
+  engine.Send("go infinite");
+  ExpectStillSearching(100);
+  engine.Send("stop");
+  AwaitBestMove(Prompt);
+  engine.Send("fv");
+  ASSERT_TRUE(engine.ReadLine(line, Prompt));
+  ASSERT_TRUE(std::regex_match(line, bareNumber)) << line;
+  EXPECT_GT(std::stoi(line), 500);
+}
+
+TEST_F(UciTest, TimedSearchAnswersALegalMoveWithinItsAllowance) {
+  engine.Send("position startpos moves e2e4");
+  long long elapsed = 0;
+  const std::string answer = Go("go wtime 60000 btime 60000", 15000 + Prompt, &elapsed);
+  EXPECT_LE(elapsed, 15000 + Prompt);  // the larger allowance: btime / 4
+  EXPECT_TRUE(LegalAfter("position startpos moves e2e4", answer.substr(0, 4))) << answer;
+}
+
+TEST_F(UciTest, LimitsWithoutAClockAnswerAtOnce) {
+  for (const char* go : {"go depth 5", "go nodes 100000000", "go movetime 10000", "go mate 3"}) {
+    long long elapsed = 0;
+    Go(go, Prompt, &elapsed);
+    EXPECT_LE(elapsed, Prompt) << go;
+  }
+}
+
+TEST_F(UciTest, PonderOptionDecidesThePonderMove) {
+  EXPECT_NE(Go("go wtime 3000 btime 3000", 3000 + Prompt).find(" ponder "), std::string::npos);
+  engine.Send("setoption name Ponder value false");
+  EXPECT_EQ(Go("go wtime 3000 btime 3000", 3000 + Prompt).find(" ponder "), std::string::npos);
+  engine.Send("setoption name PONDER value TRUE");
+  EXPECT_NE(Go("go wtime 3000 btime 3000", 3000 + Prompt).find(" ponder "), std::string::npos);
+}
+
+TEST_F(UciTest, HashResizeKeepsTheEngineAnswering) {
+  for (const char* line : {"setoption name Hash value 128", "setoption NAME HASH VALUE 16", "setoption name Hash value 0",
+                           "setoption name Hash value 99999999999999999999", "setoption name Hash value -3"}) {
+    engine.Send(line);
+    ExpectReadyNext();
+  }
+  Go("go wtime 1000 btime 1000", 1000 + Prompt);
+}
+
+TEST_F(UciTest, InfiniteSearchAnswersOnlyAfterStopAndPromptly) {
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  ExpectStillSearching(500);
+  const long long sent = NowMs();
+  engine.Send("stop");
+  long long delay = 0;
+  const std::string answer = AwaitBestMove(Prompt, sent, &delay);
+  EXPECT_TRUE(LegalAfter("position startpos", answer.substr(0, 4))) << answer;
+  RecordProperty("stop_to_bestmove_ms", int(delay));
+  std::printf("stop -> bestmove: %lld ms\n", delay);
+  EXPECT_LE(delay, Prompt);
+}
+
+TEST_F(UciTest, PonderSearchWaitsForTheGui) {
+  // "stop" ends a ponder search at once.
+  engine.Send("go ponder wtime 60000 btime 60000");
+  ExpectStillSearching(300);
+  engine.Send("stop");
+  AwaitBestMove(Prompt);
+  // After "ponderhit" the clock allowance counts from the start of the
+  // ponder search: here 100 ms, long spent, so the answer comes at once.
+  engine.Send("position startpos moves e2e4");
+  engine.Send("go ponder wtime 3000 btime 3000");
+  ExpectStillSearching(400);
+  const long long sent = NowMs();
+  engine.Send("ponderhit");
+  long long delay = 0;
+  AwaitBestMove(Prompt, sent, &delay);
+  EXPECT_LE(delay, Prompt);
+}
+
+TEST_F(UciTest, LinesDuringASearchAreSwallowedAndQuitEndsOnlyTheSearch) {
+  engine.Send("go infinite");
+  engine.Send("isready");
+  engine.Send("uci");
+  ExpectStillSearching(300);
+  engine.Send("quit");
+  AwaitBestMove(Prompt);
+  ExpectReadyNext();
+  EXPECT_TRUE(engine.Running());
+  engine.Send("quit");
+  EXPECT_EQ(engine.WaitExit(Prompt), 0);
+}
+
+TEST_F(UciTest, RootsWithoutMovesAnswerTheNullMove) {
+  for (const char* position : {"position startpos moves f2f3 e7e5 g2g4 d8h4", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    engine.Send(position);
+    EXPECT_EQ(Go("go wtime 1000 btime 1000", Prompt), "0000") << position;
+    engine.Send("go infinite");
+    ExpectStillSearching(200);
+    engine.Send("stop");
+    EXPECT_EQ(AwaitBestMove(Prompt), "0000") << position;
+  }
+}
+
+}  // namespace
