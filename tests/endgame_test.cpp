@@ -1,0 +1,112 @@
+// Endgame recognisers, the bishop-and-knight mate and king proximity.
+#include <gtest/gtest.h>
+
+#include "eval/endgame.h"
+
+namespace {
+
+class Endgame : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!MatTable) InitMaterialTable();
+  }
+};
+
+constexpr int Sq(char file, int rank) { return (rank - 1) * 8 + (file - 'a'); }
+
+struct TEndgameCase {
+  const char* fen;
+  bool finished;
+  i32 mid, end;  // accumulators after the call, starting from the material entry
+};
+
+// Runs the recogniser as the evaluation does: only for the classes that call it.
+void ExpectEndgame(const TEndgameCase& c) {
+  TBoard board;
+  ASSERT_TRUE(SetPosition(c.fen, board)) << c.fen;
+  const i32 m = EvaluateMaterial(board);
+  const TMatHash& e = MatTable[m];
+  ASSERT_TRUE(e.flag & (MatNoPawns | MatPawnEnding | MatBishopAndPawns)) << c.fen;
+  i32 mid = e.scoreMid, end = e.scoreend;
+  EXPECT_EQ(EvaluateEndgame(board, m, mid, end), c.finished) << c.fen;
+  EXPECT_EQ(mid, c.mid) << c.fen;
+  EXPECT_EQ(end, c.end) << c.fen;
+}
+
+TEST_F(Endgame, RookPawnDraws) {
+  const TEndgameCase cases[] = {
+      {"1k6/8/8/8/8/8/P7/K7 w - - 0 1", true, 0, 0},
+      {"8/1k6/8/8/8/8/P7/K7 w - - 0 1", true, 0, 0},
+      {"8/2k5/8/8/8/8/P7/K7 w - - 0 1", false, 80, 120},  // the king is one step too far
+      {"1k6/8/8/8/P7/8/P7/K7 w - - 0 1", true, 0, 0},
+      {"1k6/8/8/8/8/8/PP6/K7 w - - 0 1", false, 160, 240},  // not every pawn on the a-file
+      {"6k1/8/8/8/8/8/7P/K7 w - - 0 1", true, 0, 0},
+      {"k7/p7/8/8/8/8/8/1K6 w - - 0 1", true, 0, 0},
+      {"k7/7p/8/8/8/8/7K/8 w - - 0 1", true, 0, 0},
+      {"k7/7p/8/8/8/8/6K1/8 w - - 0 1", true, 0, 0},
+      {"k7/7p/8/8/8/8/5K2/8 w - - 0 1", false, -80, -120},
+      // Only the pawns of the side named count: a black pawn elsewhere does not matter.
+      {"1k6/8/8/8/8/8/P5p1/K7 w - - 0 1", true, 0, 0},
+  };
+  for (const auto& c : cases) ExpectEndgame(c);
+}
+
+TEST_F(Endgame, WrongBishopDraws) {
+  const TEndgameCase cases[] = {
+      {"k7/8/8/8/8/8/P7/2B1K3 w - - 0 1", true, 0, 0},        // dark bishop cannot cover a8
+      {"k7/8/8/8/8/8/P7/1B2K3 w - - 0 1", false, 380, 485},   // light bishop: not recognised
+      {"1k6/8/8/8/8/8/P7/2B1K3 w - - 0 1", true, 0, 0},
+      {"2k5/8/8/8/8/8/P7/2B1K3 w - - 0 1", false, 380, 485},
+      {"7k/8/8/8/8/8/7P/4K2B w - - 0 1", true, 0, 0},         // light bishop cannot cover h8
+      {"4k1b1/p7/8/8/8/8/8/K7 w - - 0 1", true, 0, 0},        // black a-pawn, light bishop
+      {"4k2b/p7/8/8/8/8/8/K7 w - - 0 1", false, -380, -485},
+      {"4kb2/7p/8/8/8/8/8/7K w - - 0 1", true, 0, 0},         // black h-pawn, dark bishop
+  };
+  for (const auto& c : cases) ExpectEndgame(c);
+}
+
+TEST_F(Endgame, BishopKnightMateFinishesTheEvaluation) {
+  const TEndgameCase cases[] = {
+      // Light bishop, defending king in the light corner h1, kings two apart.
+      {"8/8/8/8/8/8/5K2/5BNk w - - 0 1", true, 565 + 100 + 50, 565 + 100 + 50},
+      // Dark bishop: h1 is the wrong corner.
+      {"8/8/8/8/8/8/5K2/4B1Nk w - - 0 1", true, 565 + 20 + 50, 565 + 20 + 50},
+      // Black mates: dark bishop on b8, white king on a8.
+      {"Kbn5/8/1k6/8/8/8/8/8 w - - 0 1", true, -565 - 20 - 50, -565 - 20 - 50},
+  };
+  for (const auto& c : cases) ExpectEndgame(c);
+}
+
+TEST_F(Endgame, PawnlessKingProximityGoesOn) {
+  const TEndgameCase cases[] = {
+      {"4k3/8/4K3/8/8/8/8/R6n w - - 0 1", false, 145 + 50, 145 + 50},   // towards the side ahead
+      {"4k3/8/8/8/8/8/8/R3K2n w - - 0 1", false, 145, 145},             // kings 7 apart: 0
+      {"r6N/8/4k3/8/4K3/8/8/8 w - - 0 1", false, -145 - 50, -145 - 50},
+      // A balance of exactly 0 counts for black, in both colourings.
+      {"r6r/8/8/3k4/8/3K4/8/R6R w - - 0 1", false, -50, -50},
+      {"r6r/8/3k4/8/3K4/8/8/R6R b - - 0 1", false, -50, -50},
+  };
+  for (const auto& c : cases) ExpectEndgame(c);
+}
+
+TEST(KingDistance, IsChebyshev) {
+  EXPECT_EQ(KingDistance(Sq('a', 1), Sq('h', 8)), 7);
+  EXPECT_EQ(KingDistance(Sq('e', 4), Sq('e', 4)), 0);
+  EXPECT_EQ(KingDistance(Sq('b', 1), Sq('c', 3)), 2);
+  EXPECT_EQ(KingDistance(Sq('h', 2), Sq('a', 3)), 7);
+}
+
+TEST(MatingTables, DriveTowardsTheBishopsCorner) {
+  const i32 firstRank[8] = {20, 30, 40, 50, 60, 70, 80, 100};
+  for (int f = 0; f < 8; ++f) EXPECT_EQ(MatingLightCorner[f], firstRank[f]) << f;
+  for (int i = 1; i < 7; ++i) EXPECT_EQ(MatingLightCorner[i * 9], 20) << i;  // the a1-h8 diagonal
+  EXPECT_EQ(MatingLightCorner[Sq('a', 8)], 100);
+  EXPECT_EQ(MatingLightCorner[Sq('a', 1)], 20);
+  EXPECT_EQ(MatingDarkCorner[Sq('a', 1)], 100);
+  EXPECT_EQ(MatingDarkCorner[Sq('h', 8)], 100);
+  EXPECT_EQ(MatingDarkCorner[Sq('h', 1)], 20);
+  EXPECT_EQ(MatingDarkCorner[Sq('e', 4)], 20 + 10 * 0);
+  EXPECT_EQ(MatingDarkCorner[Sq('h', 7)], 20 + 10 * 6);
+}
+
+}  // namespace
