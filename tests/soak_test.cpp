@@ -1,0 +1,209 @@
+// Random and mutated protocol lines against the built program: malformed
+// FENs and move lists, huge numbers, stray bytes and overlong lines. The
+// engine must neither crash nor hang, and must still answer "isready".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+// How long the soak runs, in milliseconds of generated traffic.
+constexpr int SoakMs = 3000;
+constexpr int AnswerMs = 5000 * SlowFactor;
+constexpr int EngineLineLimit = 8192;  // a longer line reaches the engine in pieces
+
+const std::vector<std::string> Templates = {
+    "uci",
+    "isready",
+    "ucinewgame",
+    "eval",
+    "fv",
+    "setoption name Hash value 16",
+    "setoption name Ponder value false",
+    "setoption name Ponder value true",
+    "position startpos",
+    "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1",
+    "position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1 moves e5d6 e8g8 b7a8q",
+    "position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1",
+    "position startpos moves f2f3 e7e5 g2g4 d8h4",
+    "go wtime 200 btime 200",
+    "go wtime 1000 btime 1000 winc 10 binc 10 movestogo 3",
+    "go infinite",
+    "go ponder wtime 100 btime 100",
+    "go depth 3",
+    "stop",
+    "ponderhit",
+};
+
+const std::vector<std::string> Numbers = {"0",          "-1",          "2147483647", "-2147483648", "2147483648",
+                                          "99999999999999999999", "1e9", "0x10", "-0", "+7", "", "--5"};
+
+class LineMaker {
+ public:
+  explicit LineMaker(unsigned seed) : rng_(seed) {}
+
+  std::string Next() {
+    switch (Pick(7)) {
+      case 0: return Mutate(Templates[Pick(Templates.size())]);
+      case 1: return RandomBytes(1 + Pick(80));
+      case 2: return "position fen " + RandomFen() + (Pick(2) ? " moves " + RandomMoves() : "");
+      case 3: return "position startpos moves " + RandomMoves();
+      case 4: return RandomGo();
+      case 5: return "setoption name " + std::string(Pick(2) ? "Hash" : "Ponder") + " value " + Numbers[Pick(Numbers.size())];
+      default: return std::string(EngineLineLimit - 100 + Pick(3 * EngineLineLimit), "abcdefgh12345678 /"[Pick(18)]);
+    }
+  }
+
+  size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+
+ private:
+  char AnyByte() {
+    // Every byte but the line feed, which would end the line early.
+    char c;
+    do c = char(Pick(256));
+    while (c == '\n');
+    return c;
+  }
+
+  std::string RandomBytes(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; i++) s += AnyByte();
+    return s;
+  }
+
+  std::string Mutate(std::string s) {
+    for (size_t edits = Pick(4); edits > 0; edits--) {
+      const size_t at = s.empty() ? 0 : Pick(s.size());
+      switch (Pick(3)) {
+        case 0: s.insert(s.begin() + at, AnyByte()); break;
+        case 1: if (!s.empty()) s.erase(at, 1); break;
+        default: if (!s.empty()) s[at] = AnyByte(); break;
+      }
+    }
+    return s;
+  }
+
+  std::string RandomFen() {
+    static const char pieces[] = "pnbrqkPNBRQK12345678/";
+    std::string fen;
+    for (size_t i = Pick(70); i > 0; i--) fen += pieces[Pick(sizeof pieces - 1)];
+    static const char* const tails[] = {" w KQkq - 0 1", " b - e3 0 1", " w Kq h6 99 300", " x", "", " b KQkq a1 -5 -5"};
+    return fen + tails[Pick(6)];
+  }
+
+  std::string RandomMoves() {
+    static const char* const known[] = {"e2e4", "e7e5", "g1f3", "e1g1", "a7a8q", "a7a8Q", "e7e8n", "h2h1k",
+                                        "0000", "a1a1", "i9i9", "e2",   "e2e4e5", "-",   "x"};
+    std::string moves;
+    for (size_t i = Pick(12); i > 0; i--) {
+      if (Pick(2)) {
+        moves += known[Pick(15)];
+      } else {
+        moves += char('a' + Pick(10));
+        moves += char('0' + Pick(10));
+        moves += char('a' + Pick(10));
+        moves += char('0' + Pick(10));
+      }
+      moves += Pick(5) ? " " : "  ";
+    }
+    return moves;
+  }
+
+  std::string RandomGo() {
+    static const char* const keys[] = {"wtime", "btime", "winc", "binc", "movestogo", "infinite", "ponder", "depth", "Ponder"};
+    std::string go = "go";
+    for (size_t i = 1 + Pick(5); i > 0; i--) go += std::string(" ") + keys[Pick(9)] + " " + Numbers[Pick(Numbers.size())];
+    return go;
+  }
+
+  std::mt19937 rng_;
+};
+
+std::string Trimmed(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) < 33) a++;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) < 33) b--;
+  return s.substr(a, b - a);
+}
+
+// The lines the engine will read out of one sent line: a carriage return
+// ends a line too, and a line longer than the input buffer arrives in
+// pieces of that size.
+std::vector<std::string> EngineLines(const std::string& sent) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t cr = sent.find('\r', start);
+    const std::string piece = sent.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
+    const size_t withEnd = piece.size() + 1;
+    for (size_t at = 0; at < withEnd; at += EngineLineLimit) lines.push_back(Trimmed(piece.substr(at, EngineLineLimit)));
+    if (cr == std::string::npos) return lines;
+    start = cr + 1;
+  }
+}
+
+// Whether the engine could start a search on this line, which then has to
+// be ended and answered before the soak goes on.
+bool StartsSearch(const std::string& line) { return line.rfind("go ", 0) == 0 || line.rfind("fv", 0) == 0; }
+
+// Huge hash tables would only make the soak slow; the clamp itself is
+// tested in process.
+bool AsksForBigHash(const std::string& line) {
+  std::string lower;
+  for (char c : line) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  const size_t value = lower.find("value ");
+  if (lower.rfind("setoption ", 0) != 0 || lower.find("name hash") == std::string::npos || value == std::string::npos)
+    return false;
+  const std::string number = Trimmed(lower.substr(value + 6));
+  return number.size() >= 3 || (number.size() == 2 && number > "16");
+}
+
+TEST(Soak, RandomLinesNeitherCrashNorHangTheEngine) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+  LineMaker maker(20261222);
+  const long long end = NowMs() + SoakMs;
+  int sent = 0;
+  while (NowMs() < end) {
+    const std::string line = maker.Next();
+    const std::vector<std::string> pieces = EngineLines(line);
+    bool skip = false, search = false;
+    for (const std::string& p : pieces) {
+      skip |= p == "quit" || AsksForBigHash(p);
+      search |= StartsSearch(p);
+    }
+    if (skip) continue;
+    engine.Send(line);
+    sent++;
+    if (search) {
+      // Every search is ended at once; whichever line it was, the engine
+      // must answer "isready" afterwards (a search swallows it, so ask
+      // again until the answer comes).
+      engine.Send("stop");
+    }
+    if (search || sent % 25 == 0) {
+      std::string reply;
+      bool ready = false;
+      for (int tries = 0; tries < 4 && !ready; tries++) {
+        engine.Send("stop");
+        engine.Send("isready");
+        ready = engine.WaitFor("readyok", reply, AnswerMs / 4);
+      }
+      ASSERT_TRUE(ready) << "no readyok after: " << line.substr(0, 200);
+      ASSERT_TRUE(engine.Running()) << "engine died after: " << line.substr(0, 200);
+    }
+  }
+  std::string reply;
+  engine.Send("isready");
+  EXPECT_TRUE(engine.WaitFor("readyok", reply, AnswerMs));
+  std::printf("soak: %d lines sent\n", sent);
+  engine.Send("quit");
+  EXPECT_EQ(engine.WaitExit(AnswerMs), 0);
+}
+
+}  // namespace
