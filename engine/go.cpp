@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "board/attacks.h"
 #include "board/move.h"
 #include "engine/console.h"
 #include "engine/legalmoves.h"
@@ -34,13 +35,32 @@ void SetAllowances(const std::string& line, const TBoard& board) {
   }
 }
 
-// A root without legal moves leaves the best line of an earlier search in
-// the record; only a first move that is legal here is reported, and the
-// null move "0000" otherwise, so a GUI never receives an impossible move.
+// Whether the second move of the line may follow the first one here.
+bool PonderMoveFits(TBoard& board, Move best, Move reply) {
+  const int us = board.SideToMove;
+  TUndo undo;
+  SaveState(board, undo);
+  MakeMove(us, best, board, undo);
+  board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+  const bool fits = IsLegalMove(board, reply);
+  UnmakeMove(us, board, undo);
+  return fits;
+}
+
+// The search leaves the best line of an earlier search in the record when
+// the root has no move or is stopped before its first move is resolved, so
+// the line is checked against the position before it is reported: "0000"
+// when there is no legal move, the first legal move when the line does not
+// fit, and a ponder move only when it is legal after the best one.
 std::string BestMoveText(TBoard& board, const TPvLine& pv) {
-  if (pv.Count < 1 || !IsLegalMove(board, pv.Moves[1])) return "0000";
+  TMoveList legal;
+  GenerateLegalMoves(board, legal);
+  if (legal.Count == 0) return "0000";
+  const bool lineFits = pv.Count >= 1 && IsLegalMove(board, pv.Moves[1]);
+  if (!lineFits) return MoveToText(legal.Moves[1]);
   std::string text = MoveToText(pv.Moves[1]);
-  if (pv.Count >= 2 && SearchControl.PonderOn) text += " ponder " + MoveToText(pv.Moves[2]);
+  if (pv.Count >= 2 && SearchControl.PonderOn && PonderMoveFits(board, pv.Moves[1], pv.Moves[2]))
+    text += " ponder " + MoveToText(pv.Moves[2]);
   return text;
 }
 

@@ -274,6 +274,9 @@ TEST_F(UciTest, LinesDuringASearchAreSwallowedAndQuitEndsOnlyTheSearch) {
 }
 
 TEST_F(UciTest, RootsWithoutMovesAnswerTheNullMove) {
+  // A search first, so the best-line record holds a line of another position.
+  engine.Send("position startpos");
+  Go("go wtime 1000 btime 1000", 1000 + Prompt);
   for (const char* position : {"position startpos moves f2f3 e7e5 g2g4 d8h4", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
     engine.Send(position);
     EXPECT_EQ(Go("go wtime 1000 btime 1000", Prompt), "0000") << position;
