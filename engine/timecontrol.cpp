@@ -1,4 +1,72 @@
-// Placeholder until the time control lands.
+// Clock allowances of a timed search, and the input poll made while thinking.
 #include "engine/timecontrol.h"
 
+#include <string>
+
+#include "engine/console.h"
+
 TTimeControl SearchControl;
+
+namespace {
+
+// A clock or move count below zero cannot be meant; reading it as 0 keeps
+// every allowance finite, so a timed search always ends.
+i32 NotNegative(i32 v) { return v < 0 ? 0 : v; }
+
+bool EndsSearch(const std::string& line) { return line == "stop" || line == "quit"; }
+
+void TakeClockAllowances() {
+  SearchControl.TimeBudget = SearchControl.SavedBudget;
+  SearchControl.TimeMax = SearchControl.SavedMax;
+  SearchControl.BaseBudget = SearchControl.TimeBudget;
+}
+
+}  // namespace
+
+void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc, i32 movestogo) {
+  const i32 t = NotNegative(board.SideToMove == White ? wtime : btime);
+  const i32 inc = NotNegative(board.SideToMove == White ? winc : binc);
+  const i32 m = NotNegative(movestogo);
+  u32 budget, max;
+  if (m == 0) {
+    // Unsigned sum: a huge clock plus a huge increment must not overflow.
+    budget = inc > 0 ? u32(t / 20) + u32(inc) : u32(t / 30);
+    max = u32(inc > 0 ? t / 2 : t / 4);
+  } else if (m == 1) {
+    budget = u32(t / 2);
+    max = u32(3 * (t / 4));
+  } else {
+    budget = u32(m < 20 ? t / m : t / 20);
+    max = u32(t / 4);
+  }
+  SearchControl.TimeBudget = budget > max ? max : budget;
+  SearchControl.TimeMax = max;
+}
+
+void PollInput(bool& stop) {
+  if (TickCount() - SearchControl.StartTime >= SearchControl.TimeBudget) stop = true;
+  SearchControl.PollCountdown = 50000;
+  const i32 n = InputAvailable();
+  if (n == 0) {
+    if (InputEnded()) stop = true;  // nobody is left to say "stop"
+    return;
+  }
+  const std::string line = ReadLine(n);
+  if (EndsSearch(line))
+    stop = true;
+  else if (line == "ponderhit")
+    TakeClockAllowances();
+}
+
+void WaitForStop() {
+  while (true) {
+    const i32 n = InputAvailable();
+    if (n == 0) {
+      if (InputEnded()) return;
+      WaitForInput(-1);
+      continue;
+    }
+    const std::string line = ReadLine(n);
+    if (EndsSearch(line) || line == "ponderhit") return;
+  }
+}

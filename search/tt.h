@@ -19,7 +19,10 @@ using TTT = Tentry*;
 extern TTT TransTable;
 extern u32 TTBuckets;  // buckets allocated
 
+// Bucket counts are clamped to 131072..8388608 (Hash 8..512).
 void TTResize(i64 buckets);
+// The bucket of a (possibly xored) key; addresses every bucket of the table.
+u32 TTBucket(u64 key);
 void TTClear(u32 buckets);
 void TTNewSearch();
 i32 TTProbe(const TBoard& board, bool excluded);

@@ -1,0 +1,211 @@
+// Move ordering: scoring, sorting, the static exchange and the pickers.
+#include "movegen/sort.h"
+
+#include "movegen/tables.h"
+
+const SignedArray<i32, -6, 6> SortValue = {{100, 10, 5, 3, 3, 1, 0, 1, 3, 3, 5, 10, 100}};
+
+namespace {
+
+constexpr i32 HashMoveScore = 800000;
+constexpr i32 CaptureScore = 700000;
+constexpr i32 FirstKillerScore = 500000;
+constexpr i32 SecondKillerScore = 499999;
+constexpr i32 QuietQuiescenceScore = -20000;
+
+// Every square is used at most once, so 64 attackers bound the exchange.
+constexpr int MaxExchange = 66;
+
+bool IsCastlingKing(int mover, int from, int to) {
+  return (mover == King || mover == -King) && (to - from == 2 || to - from == -2);
+}
+
+bool CanUncover(int piece) {
+  const int type = piece < 0 ? -piece : piece;
+  return type == Pawn || type == Bishop || type == Rook || type == Queen;
+}
+
+// The exchange of one target square, played out on the unchanged board:
+// attackers are removed from a set rather than from the board, and the
+// slider a departing piece uncovers is found along the ray behind it.
+struct TExchange {
+  const TBoard& Board;
+  int Target;
+  Bitboard RookMovers;
+  Bitboard BishopMovers;
+  Bitboard Attackers;
+
+  void AddXrayAttacker(int s) {
+    Bitboard beyond = 0;
+    switch (Direction[Target][s]) {
+      case 1: beyond = FileAttacks(Board, s) & RayNorth[s] & RookMovers; break;
+      case -1: beyond = FileAttacks(Board, s) & RaySouth[s] & RookMovers; break;
+      case 10: beyond = RankAttacks(Board, s) & RayEast[s] & RookMovers; break;
+      case -10: beyond = RankAttacks(Board, s) & RayWest[s] & RookMovers; break;
+      case 11: beyond = DiagA1H8Attacks(Board, s) & RayNorthEast[s] & BishopMovers; break;
+      case -11: beyond = DiagA1H8Attacks(Board, s) & RaySouthWest[s] & BishopMovers; break;
+      case -9: beyond = DiagA8H1Attacks(Board, s) & RayNorthWest[s] & BishopMovers; break;
+      case 9: beyond = DiagA8H1Attacks(Board, s) & RaySouthEast[s] & BishopMovers; break;
+      default: break;
+    }
+    Attackers |= beyond;
+  }
+
+  // Square of the cheapest attacker of the side, the lowest of equals; -1 if none.
+  int CheapestAttacker(int side) const {
+    const int sign = side == White ? 1 : -1;
+    for (int type = Pawn; type <= Queen; type++) {
+      const Bitboard set = Board.PieceBB[sign * type] & Attackers;
+      if (set != 0) return LowestBit(set);
+    }
+    if ((Attackers & SetMask[Board.KingSq[side]]) != 0) return Board.KingSq[side];
+    return -1;
+  }
+};
+
+}  // namespace
+
+i32 MvvLva(const TBoard& board, Move m) {
+  const int victim = board.Squares[MoveTo(m)];
+  if (victim == Empty) {
+    if (IsCapture(m)) return 127;  // en passant
+    const int promo = MovePromo(m);
+    return promo <= King ? SortValue[promo] : 0;
+  }
+  return SortValue[victim] * 128 - SortValue[board.Squares[MoveFrom(m)]];
+}
+
+i32 StaticExchange(const TBoard& board, Move m) {
+  const int from = MoveFrom(m), to = MoveTo(m);
+  const int mover = board.Squares[from], victim = board.Squares[to];
+  const int us = board.SideToMove;
+  const i32 va = SortValue[mover], vv = SortValue[victim];
+
+  if (va < vv) return vv - va;
+  const int theirPawn = us == White ? -Pawn : Pawn;
+  if (va > vv + 1 && (PawnAttacks[us][to] & board.PieceBB[theirPawn]) != 0) return vv - va;
+  if ((mover == Pawn || mover == -Pawn) && victim == Empty && IsCapture(m)) return 1;
+  if (IsCastlingKing(mover, from, to)) return 0;
+
+  const Bitboard queens = board.PieceBB[Queen] | board.PieceBB[-Queen];
+  TExchange x{board, to, board.PieceBB[Rook] | board.PieceBB[-Rook] | queens,
+              board.PieceBB[Bishop] | board.PieceBB[-Bishop] | queens, AttackersTo(board, to) & ClearMask[from]};
+
+  i32 gain[MaxExchange];
+  gain[1] = vv;
+  i32 onSquare = va;
+  int n = 1;
+  if (CanUncover(mover)) x.AddXrayAttacker(from);
+
+  for (int side = us; x.Attackers != 0 && n < MaxExchange - 1;) {
+    side ^= 1;
+    const int sq = x.CheapestAttacker(side);
+    if (sq < 0) break;
+    n++;
+    gain[n] = onSquare - gain[n - 1];
+    onSquare = SortValue[board.Squares[sq]];
+    x.Attackers &= ClearMask[sq];
+    if (CanUncover(board.Squares[sq])) x.AddXrayAttacker(sq);
+  }
+  for (int k = n; k >= 2; k--)
+    if (-gain[k] < gain[k - 1]) gain[k - 1] = -gain[k];
+  return gain[1];
+}
+
+void ScoreMoves(const TBoard& board, TMoveList& list, const THistory& history, Move hashMove, int ply) {
+  if (list.Count < 2) return;
+  const Move* killers = history.Killers[ply < 0 ? 0 : ply > 64 ? 64 : ply];
+  for (int i = 1; i <= list.Count; i++) {
+    const Move m = list.Moves[i];
+    i32 score;
+    if (m == hashMove)
+      score = HashMoveScore;
+    else if (!IsQuiet(m))
+      score = CaptureScore + MvvLva(board, m);
+    else if (m == killers[1])
+      score = FirstKillerScore;
+    else if (m == killers[2])
+      score = SecondKillerScore;
+    else
+      score = history.HistoryValue[board.Squares[MoveFrom(m)]][MoveTo(m)];
+    list.Scores[i] = score;
+  }
+}
+
+void ScoreCaptures(const TBoard& board, TMoveList& list) {
+  if (list.Count < 2) return;
+  for (int i = 1; i <= list.Count; i++) {
+    const Move m = list.Moves[i];
+    list.Scores[i] = IsCapture(m) ? CaptureScore + MvvLva(board, m) : QuietQuiescenceScore;
+  }
+}
+
+void SortMoves(TMoveList& list) {
+  // Insertion sort, stable: equal scores keep the generator's order.
+  for (int i = 2; i <= list.Count; i++) {
+    const Move m = list.Moves[i];
+    const i32 score = list.Scores[i];
+    int j = i - 1;
+    for (; j >= 1 && list.Scores[j] < score; j--) {
+      list.Moves[j + 1] = list.Moves[j];
+      list.Scores[j + 1] = list.Scores[j];
+    }
+    list.Moves[j + 1] = m;
+    list.Scores[j + 1] = score;
+  }
+}
+
+void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const TCheckInfo& ci,
+                  const THistory& history, Move hashMove, int ply) {
+  if (board.InCheck)
+    GenerateEvasions(board, list, ci);
+  else
+    GenerateAll(board, list);
+  ScoreMoves(board, list, history, hashMove, ply);
+  SortMoves(list);
+  list.Cursor = 0;
+  list.Phase = 0;
+  badCaptures.Count = 0;
+  badCaptures.Cursor = 0;
+}
+
+Move PickMove(TMoveList& list, TMoveList& badCaptures, const TBoard& board, Move hashMove) {
+  if (list.Phase == 0) {
+    while (list.Cursor < list.Count) {
+      const Move m = list.Moves[++list.Cursor];
+      if (m == hashMove) return m;
+      if (IsQuiet(m)) {
+        list.Cursor--;  // the first quiet move opens the next phase
+        list.Phase = 1;
+        break;
+      }
+      // Losing captures wait until every quiet move has had its turn.
+      if (StaticExchange(board, m) >= 0) return m;
+      if (badCaptures.Count < MaxMoves) badCaptures.Moves[++badCaptures.Count] = m;
+    }
+    if (list.Phase == 0) list.Phase = 2;
+  }
+  if (list.Phase == 1) {
+    if (list.Cursor < list.Count) return list.Moves[++list.Cursor];
+    list.Phase = 2;
+  }
+  if (badCaptures.Cursor < badCaptures.Count) return badCaptures.Moves[++badCaptures.Cursor];
+  return 0;
+}
+
+void PrepareQuiescenceMoves(TBoard& board, TMoveList& list, const TCheckInfo& ci, int selector) {
+  if (board.InCheck)
+    GenerateEvasions(board, list, ci);
+  else if (selector < 0)
+    GenerateCaptures(board, list);
+  else
+    GenerateCapturesChecks(board, list, ci);
+  ScoreCaptures(board, list);
+  SortMoves(list);
+  list.Cursor = 0;
+}
+
+Move NextMove(TMoveList& list) {
+  if (list.Cursor < list.Count) return list.Moves[++list.Cursor];
+  return 0;
+}
