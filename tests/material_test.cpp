@@ -95,6 +95,7 @@ TEST_F(Material, ScaleFactors) {
       {"4k3/pp6/8/8/8/8/8/1N2K3 w - - 0 1", 0, 10},      // a lone knight cannot win
       {"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", 0, 14},         // pawn ending: amplified, bare side 0
       {"4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1", 14, 14},
+      {"1k6/8/8/8/8/8/P7/K7 w - - 0 1", 14, 0},          // a-pawn: the bare side cannot win
       {"1n2k3/pp6/8/8/8/8/PP6/1N2K3 w - - 0 1", 12, 12},  // one knight each
       {"1n2k3/pp6/8/8/8/8/P7/1N2K3 w - - 0 1", 3, 12},
       {"1n2k3/pp6/8/8/8/8/8/1N2K3 w - - 0 1", 0, 12},
