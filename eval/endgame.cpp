@@ -176,7 +176,7 @@ i32 MatingValue(Bitboard bishop, int defendingKing, i32 kingDistance) {
 }  // namespace
 
 bool EvaluateEndgame(const TBoard& board, int m, i32& mid, i32& end) {
-  const i32 flag = MatTable[m].flag;
+  const i32 flag = MatTable[u32(m) & MatSlotMask].flag;
   bool draw = false;
   if (flag & MatPawnEnding) {
     draw = RookPawnDraw(board);
