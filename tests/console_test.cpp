@@ -1,0 +1,186 @@
+// The input layer on a real pipe, in-process and through the built engine:
+// complete lines only, CR LF, the 8192-byte cut, end of input, trimming,
+// and the command loop's exits.
+#include <gtest/gtest.h>
+
+
+#include "engine/console.h"
+#include "pipe_process.h"
+
+namespace {
+
+// A pipe whose read end feeds the console layer.
+struct TFeed {
+  int Fd[2] = {-1, -1};
+  TFeed() {
+    EXPECT_EQ(pipe(Fd), 0);
+    SetInputDescriptor(Fd[0]);
+  }
+  ~TFeed() {
+    SetInputDescriptor(0);
+    if (Fd[1] >= 0) close(Fd[1]);
+    close(Fd[0]);
+  }
+  void Put(const std::string& bytes) { ASSERT_EQ(write(Fd[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void End() {
+    close(Fd[1]);
+    Fd[1] = -1;
+  }
+};
+
+TEST(InputLayer, OnlyCompleteLinesAreAnnounced) {
+  TFeed feed;
+  EXPECT_EQ(InputAvailable(), 0);
+  feed.Put("qui");
+  EXPECT_EQ(InputAvailable(), 0);
+  feed.Put("t\ngo\n");
+  ASSERT_EQ(InputAvailable(), 5);
+  EXPECT_EQ(ReadLine(5), "quit");
+  ASSERT_EQ(InputAvailable(), 3);
+  EXPECT_EQ(ReadLine(3), "go");
+  EXPECT_EQ(InputAvailable(), 0);
+  EXPECT_FALSE(InputEnded());
+}
+
+TEST(InputLayer, CarriageReturnEndsALineAndLineFeedGivesAnEmptyOne) {
+  TFeed feed;
+  feed.Put("isready\r\n");
+  ASSERT_EQ(InputAvailable(), 8);
+  EXPECT_EQ(ReadLine(8), "isready");
+  ASSERT_EQ(InputAvailable(), 1);
+  EXPECT_EQ(ReadLine(1), "");
+  EXPECT_EQ(InputAvailable(), 0);
+}
+
+TEST(InputLayer, AFullBufferIsReadAsOneLine) {
+  TFeed feed;
+  feed.Put(std::string(9000, 'x'));
+  ASSERT_EQ(InputAvailable(), InputBufferSize);
+  EXPECT_EQ(ReadLine(InputBufferSize), std::string(InputBufferSize, 'x'));
+  EXPECT_EQ(InputAvailable(), 0);  // the rest waits for its line end
+  feed.Put("\n");
+  ASSERT_EQ(InputAvailable(), 9000 - InputBufferSize + 1);
+  EXPECT_EQ(ReadLine(9000 - InputBufferSize + 1), std::string(9000 - InputBufferSize, 'x'));
+}
+
+TEST(InputLayer, EndOfInputCompletesTheLastLine) {
+  TFeed feed;
+  feed.Put("stop\nquit");
+  ASSERT_EQ(InputAvailable(), 5);
+  EXPECT_EQ(ReadLine(5), "stop");
+  EXPECT_EQ(InputAvailable(), 0);
+  feed.End();
+  ASSERT_EQ(InputAvailable(), 4);
+  EXPECT_FALSE(InputEnded());
+  EXPECT_EQ(ReadLine(4), "quit");
+  EXPECT_EQ(InputAvailable(), 0);
+  EXPECT_TRUE(InputEnded());
+  WaitForInput(-1);  // must return at once once the input has ended
+}
+
+TEST(InputLayer, TrimmingAndZeroBytes) {
+  struct Case {
+    std::string bytes, line;
+  };
+  const Case cases[] = {
+      {"  quit  \n", "quit"},
+      {"\t\x01go infinite\x7f\x1f \n", "go infinite\x7f"},
+      {"\xe9l\xe8ve\n", "\xe9l\xe8ve"},  // 8-bit text above 127 is kept
+      {std::string("ab\0cd\n", 6), "ab"},
+      {" \n", ""},
+  };
+  TFeed feed;
+  for (const Case& c : cases) {
+    feed.Put(c.bytes);
+    const int n = InputAvailable();
+    ASSERT_EQ(n, int(c.bytes.size()));
+    EXPECT_EQ(ReadLine(n), c.line);
+  }
+  EXPECT_EQ(Trim(" \r\n"), "");
+}
+
+TEST(InputLayer, WaitReturnsWhenALineIsWaiting) {
+  TFeed feed;
+  feed.Put("go\n");
+  const u32 start = TickCount();
+  WaitForInput(10000);
+  EXPECT_LT(TickCount() - start, 5000u);
+  EXPECT_EQ(InputAvailable(), 3);
+}
+
+TEST(OutputLayer, OneLineFeedPerLine) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const int saved = dup(1);
+  dup2(out[1], 1);
+  WriteLine("readyok");
+  WriteLine("");
+  dup2(saved, 1);
+  close(saved);
+  close(out[1]);
+  char buffer[64];
+  const ssize_t n = read(out[0], buffer, sizeof buffer);
+  close(out[0]);
+  EXPECT_EQ(std::string(buffer, size_t(n > 0 ? n : 0)), "readyok\n\n");
+}
+
+// The built engine: silent at start, quits only on the exact word, ends
+// with its input, and never hangs.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int Patience = 20000;
+#else
+constexpr int Patience = 5000;
+#endif
+
+TEST(EngineInput, SilentAtStartAndEndsWithItsInput) {
+  TPipeChild engine(VEXAL_BINARY);
+  EXPECT_EQ(engine.OutputWithin(300), "");
+  engine.CloseInput();
+  ASSERT_TRUE(engine.EndsWithin(Patience));
+  EXPECT_EQ(engine.ExitStatus, 0);
+}
+
+TEST(EngineInput, QuitLines) {
+  const std::string quitting[] = {"quit\n", "  quit  \n", "quit\r\n", "\r\n\r\n  \r\nquit\r\n",
+                                  std::string(9000, 'x') + "\nquit\n",
+                                  std::string(InputBufferSize, 'x') + "quit\n"};  // cut after 8192 bytes
+  for (const std::string& input : quitting) {
+    TPipeChild engine(VEXAL_BINARY);
+    engine.Send(input);
+    ASSERT_TRUE(engine.EndsWithin(Patience)) << input.substr(0, 20);
+    EXPECT_EQ(engine.ExitStatus, 0);
+    EXPECT_EQ(engine.OutputWithin(0), "");
+  }
+}
+
+TEST(EngineInput, LinesThatDoNotQuit) {
+  const std::string staying[] = {"QUIT\n", "quit now\n", "qu it\n", "quit", std::string(InputBufferSize - 1, 'x') + "quit\n"};
+  for (const std::string& input : staying) {
+    TPipeChild engine(VEXAL_BINARY);
+    engine.Send(input);
+    EXPECT_FALSE(engine.EndsWithin(300)) << input.substr(0, 20);
+    engine.Send("\nquit\n");
+    ASSERT_TRUE(engine.EndsWithin(Patience)) << input.substr(0, 20);
+    EXPECT_EQ(engine.ExitStatus, 0);
+  }
+}
+
+TEST(EngineInput, ALineInTwoPieces) {
+  TPipeChild engine(VEXAL_BINARY);
+  engine.Send("qu");
+  EXPECT_FALSE(engine.EndsWithin(300));
+  engine.Send("it\n");
+  ASSERT_TRUE(engine.EndsWithin(Patience));
+  EXPECT_EQ(engine.ExitStatus, 0);
+}
+
+TEST(EngineInput, AnUnterminatedLastLineCountsAtEndOfInput) {
+  TPipeChild engine(VEXAL_BINARY);
+  engine.Send("quit");
+  EXPECT_FALSE(engine.EndsWithin(300));
+  engine.CloseInput();
+  ASSERT_TRUE(engine.EndsWithin(Patience));
+  EXPECT_EQ(engine.ExitStatus, 0);
+}
+
+}  // namespace

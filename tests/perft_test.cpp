@@ -1,0 +1,120 @@
+// Move-path counts of the reference positions, and the perft command of the
+// executable.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "board_checks.h"
+#include "movegen/perft.h"
+
+namespace {
+
+// Builds that run many times slower count fewer leaves per position.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+constexpr u64 LeafCap = 300000;
+#elif UINTPTR_MAX == 0xFFFFFFFFu
+constexpr u64 LeafCap = 5000000;
+#else
+constexpr u64 LeafCap = ~u64(0);
+#endif
+
+struct TPerftCase {
+  std::string Fen;
+  std::vector<std::pair<int, u64>> Depths;
+};
+
+std::vector<TPerftCase> LoadEpd() {
+  std::vector<TPerftCase> cases;
+  std::ifstream in(std::string(VEXAL_TEST_DATA) + "/perft.epd");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t semi = line.find(';');
+    if (semi == std::string::npos) continue;
+    TPerftCase c{line.substr(0, semi), {}};
+    std::stringstream fields(line.substr(semi));
+    std::string field;
+    while (std::getline(fields, field, ';')) {
+      int depth = 0;
+      unsigned long long count = 0;
+      if (std::sscanf(field.c_str(), " D%d %llu", &depth, &count) == 2) c.Depths.push_back({depth, u64(count)});
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+void PrintTo(const TPerftCase& c, std::ostream* os) { *os << c.Fen; }
+
+class PerftEpd : public ::testing::TestWithParam<TPerftCase> {};
+
+TEST_P(PerftEpd, CountsMatch) {
+  static TBoard b, before;
+  const TPerftCase& c = GetParam();
+  ASSERT_TRUE(SetPosition(c.Fen, b)) << c.Fen;
+  before = b;
+  for (const auto& [depth, count] : c.Depths) {
+    if (count > LeafCap) continue;
+    EXPECT_EQ(Perft(b, depth), count) << c.Fen << " depth " << depth;
+    // The path that plays every leaf counts the same tree.
+    if (count <= LeafCap / 8 && count <= 2000000) {
+      EXPECT_EQ(Perft(b, depth, false), count) << c.Fen << " depth " << depth;
+    }
+  }
+  EXPECT_TRUE(SameBoard(b, before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, PerftEpd, ::testing::ValuesIn(LoadEpd()));
+
+TEST(PerftEpdFile, IsPresent) { EXPECT_GE(LoadEpd().size(), 30u); }
+
+struct TRun {
+  int Status;
+  std::string Output;
+};
+
+TRun RunEngine(const std::string& args) {
+  const std::string command = "timeout 60 " + std::string(VEXAL_BINARY) + " " + args + " 2>&1 </dev/null";
+  TRun run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.Output.append(chunk, n);
+  const int status = pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(PerftCommand, PrintsEachRootMoveAndTheTotal) {
+  const TRun run = RunEngine("perft 3");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Output.find("a2a3: 380\n"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("g1f3: 440\n"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("\ntotal: 8902\n"), std::string::npos) << run.Output;
+  size_t lines = 0;
+  for (char ch : run.Output) lines += ch == '\n';
+  EXPECT_EQ(lines, 22u);  // 20 root moves, the total, the speed
+}
+
+TEST(PerftCommand, FenAsOneOrManyArguments) {
+  for (const char* args : {"perft 2 \"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\"",
+                           "perft 2 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    const TRun run = RunEngine(args);
+    EXPECT_EQ(run.Status, 0) << args;
+    EXPECT_NE(run.Output.find("total: 191\n"), std::string::npos) << args << "\n" << run.Output;
+  }
+  EXPECT_NE(RunEngine("perft 0").Output.find("total: 1\n"), std::string::npos);
+}
+
+TEST(PerftCommand, RejectsBadArguments) {
+  EXPECT_EQ(RunEngine("perft").Status, 2);
+  EXPECT_EQ(RunEngine("perft x").Status, 2);
+  EXPECT_EQ(RunEngine("perft -1").Status, 2);
+  EXPECT_EQ(RunEngine("perft 99").Status, 2);
+  EXPECT_EQ(RunEngine("perft 2 8/8/8/8/8/8/8/8 w - - 0 1").Status, 1);
+  EXPECT_EQ(RunEngine("nonsense").Status, 2);
+}
+
+}  // namespace
