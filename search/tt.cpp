@@ -40,9 +40,14 @@ u32 TTBucket(u64 key) {
   return u32((u64(u32(key)) * TTBuckets) >> 32);
 }
 
+i64 TTClampBuckets(i64 buckets) {
+  if (buckets < MinBuckets) return MinBuckets;
+  if (buckets > MaxBuckets) return MaxBuckets;
+  return buckets;
+}
+
 void TTResize(i64 buckets) {
-  if (buckets < MinBuckets) buckets = MinBuckets;
-  if (buckets > MaxBuckets) buckets = MaxBuckets;
+  buckets = TTClampBuckets(buckets);
   std::free(TransTable);
   TransTable = nullptr;
   TTBuckets = 0;

@@ -19,7 +19,9 @@ using TTT = Tentry*;
 extern TTT TransTable;
 extern u32 TTBuckets;  // buckets allocated
 
-// Bucket counts are clamped to 131072..8388608 (Hash 8..512).
+// Bucket counts are clamped to 131072..8388608 (Hash 8..512), so no
+// request can leave the table empty or ask for more than the largest size.
+i64 TTClampBuckets(i64 buckets);
 void TTResize(i64 buckets);
 // The bucket of a (possibly xored) key; addresses every bucket of the table.
 u32 TTBucket(u64 key);

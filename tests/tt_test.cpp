@@ -1,0 +1,205 @@
+// Entry packing, the replacement rule, ageing, sizes and mate-score conversion.
+#include <gtest/gtest.h>
+
+#include "engine/timecontrol.h"
+#include "search/node.h"
+#include "search/tt.h"
+
+namespace {
+
+// Only the key of the board matters to the table, so the tests dial keys
+// directly: keys that differ above bit 20 share a bucket at the default size.
+struct TransTableTest : testing::Test {
+  TBoard board;
+  void SetUp() override {
+    if (TTBuckets != DefaultBuckets) TTResize(DefaultBuckets);
+    TTClear(TTBuckets);
+    ASSERT_TRUE(SetPosition(StartFen, board));
+  }
+  void TearDown() override {
+    if (TTBuckets != DefaultBuckets) TTResize(DefaultBuckets);
+  }
+  const u64 base = 0x0123456789A5BCDEULL;
+  u64 KeyOf(int slotOwner) const { return base + (u64(slotOwner) << 20); }
+  void Store(u64 key, int depth, int age, Move move = 0x1234, int score = 7) {
+    board.Key = key;
+    TTStore(board, score, depth, BoundLower, move, age, false, 11, 3);
+  }
+  i32 Probe(u64 key, bool excluded = false) {
+    board.Key = key;
+    return TTProbe(board, excluded);
+  }
+  // Slot of the key within its bucket, or -1 when it is not stored.
+  int SlotOf(u64 key) {
+    const i32 index = Probe(key);
+    return index < 0 ? -1 : index & 3;
+  }
+};
+
+TEST_F(TransTableTest, FieldsRoundTrip) {
+  const struct {
+    int score, depth, bound, evaluation, danger;
+    Move move;
+  } cases[] = {
+      {0, -64, BoundNone, 0, 0, 0},
+      {32000, 191, BoundExact, -32000, 255, 0xFFFF},
+      {-32000, 0, BoundUpper, 32000, 17, 0x8123},
+      {-1, 2, BoundLower, -1, 1, 0x0FC1},
+  };
+  for (const auto& c : cases) {
+    board.Key = 0xABCDEF0123ULL;
+    TTStore(board, c.score, c.depth, c.bound, c.move, 29, false, c.evaluation, c.danger);
+    const i32 index = TTProbe(board, false);
+    ASSERT_GE(index, 0);
+    const Tentry& e = TransTable[index];
+    EXPECT_EQ(u64(e.Key), board.Key);
+    EXPECT_EQ(TTMove(e), c.move);
+    EXPECT_EQ(TTScore(e), c.score);
+    EXPECT_EQ(TTDepth(e), c.depth);
+    EXPECT_EQ(TTBound(e), c.bound);
+    EXPECT_EQ(TTAge(e), 29);
+    EXPECT_EQ(TTEval(e), c.evaluation);
+    EXPECT_EQ(e.dangereval, c.danger);
+  }
+  // The depth byte: the evaluation-only depth is 0, depth 0 is 64.
+  board.Key = 99;
+  TTStore(board, 0, -64, BoundNone, 0, 1, false, 0, 0);
+  EXPECT_EQ((TransTable[TTProbe(board, false)].data2 >> 8) & 255, 0);
+  TTStore(board, 0, 0, BoundNone, 0, 1, false, 0, 0);
+  EXPECT_EQ((TransTable[TTProbe(board, false)].data2 >> 8) & 255, 64);
+}
+
+TEST_F(TransTableTest, ReplacementRule) {
+  const struct {
+    const char* what;
+    int depths[4], ages[4];
+    int victim;
+  } cases[] = {
+      {"shallowest of this search", {10, 4, 6, 8}, {5, 5, 5, 5}, 1},
+      {"earliest of equal depths", {10, 4, 4, 4}, {5, 5, 5, 5}, 1},
+      {"all equal: slot 0 stays", {6, 6, 6, 6}, {5, 5, 5, 5}, 0},
+      {"an earlier search before a shallower entry", {2, 2, 20, 2}, {5, 5, 4, 5}, 2},
+      {"shallowest of the earlier searches", {2, 30, 20, 2}, {5, 3, 4, 5}, 2},
+      {"slot 0 when it alone is old", {40, 2, 2, 2}, {4, 5, 5, 5}, 0},
+  };
+  for (const auto& c : cases) {
+    TTClear(TTBuckets);
+    for (int i = 0; i < 4; i++) Store(KeyOf(i), c.depths[i], c.ages[i]);
+    for (int i = 0; i < 4; i++) ASSERT_EQ(SlotOf(KeyOf(i)), i) << c.what;
+    Store(KeyOf(9), 12, 5, 0);
+    EXPECT_EQ(SlotOf(KeyOf(9)), c.victim) << c.what;
+    EXPECT_EQ(SlotOf(KeyOf(c.victim)), -1) << c.what;
+    // A new position's store with no move leaves no move behind.
+    EXPECT_EQ(TTMove(TransTable[Probe(KeyOf(9))]), 0u) << c.what;
+  }
+}
+
+TEST_F(TransTableTest, SamePositionIsOverwrittenAndKeepsItsMove) {
+  for (int i = 0; i < 4; i++) Store(KeyOf(i), 30, 5, Move(0x100 + i));
+  Store(KeyOf(2), 2, 5, 0, -40);  // shallower, and without a move
+  const Tentry& e = TransTable[Probe(KeyOf(2))];
+  EXPECT_EQ(SlotOf(KeyOf(2)), 2);
+  EXPECT_EQ(TTDepth(e), 2);
+  EXPECT_EQ(TTScore(e), -40);
+  EXPECT_EQ(TTMove(e), 0x102u);
+  Store(KeyOf(2), 4, 5, 0x555);
+  EXPECT_EQ(TTMove(TransTable[Probe(KeyOf(2))]), 0x555u);
+}
+
+TEST_F(TransTableTest, ExcludedSearchesHaveTheirOwnEntries) {
+  board.Key = KeyOf(0);
+  TTStore(board, 50, 8, BoundExact, 0x77, 1, true, 0, 0);
+  EXPECT_EQ(TTProbe(board, false), -1);
+  const i32 excluded = TTProbe(board, true);
+  ASSERT_GE(excluded, 0);
+  EXPECT_EQ(u64(TransTable[excluded].Key), KeyOf(0) ^ ExclusionCode);
+  TTStore(board, -50, 8, BoundExact, 0x99, 1, false, 0, 0);
+  const i32 normal = TTProbe(board, false);
+  ASSERT_GE(normal, 0);
+  EXPECT_NE(normal, excluded);
+  EXPECT_EQ(TTScore(TransTable[TTProbe(board, true)]), 50);
+  EXPECT_EQ(TTScore(TransTable[normal]), -50);
+}
+
+TEST_F(TransTableTest, RefreshRewritesOnlyTheSecondWordAndDanger) {
+  Store(KeyOf(1), 10, 3, 0x321, 123);
+  const i32 index = Probe(KeyOf(1));
+  TTRefresh(index, BoundUpper, 10, -77, 8, 200);
+  const Tentry& e = TransTable[index];
+  EXPECT_EQ(u64(e.Key), KeyOf(1));
+  EXPECT_EQ(TTMove(e), 0x321u);
+  EXPECT_EQ(TTScore(e), 123);
+  EXPECT_EQ(TTBound(e), BoundUpper);
+  EXPECT_EQ(TTAge(e), 8);
+  EXPECT_EQ(TTEval(e), -77);
+  EXPECT_EQ(e.dangereval, 200);
+}
+
+TEST_F(TransTableTest, AgeRunsThroughThirtyOneValues) {
+  EXPECT_EQ(SearchControl.Age, 0);
+  for (int expected : {1, 2, 3}) {
+    TTNewSearch();
+    EXPECT_EQ(SearchControl.Age, expected);
+  }
+  while (SearchControl.Age != 30) TTNewSearch();
+  TTNewSearch();
+  EXPECT_EQ(SearchControl.Age, 0);
+  TTNewSearch();
+  TTClear(TTBuckets);
+  EXPECT_EQ(SearchControl.Age, 0);
+}
+
+TEST_F(TransTableTest, ClearEmptiesEverySlot) {
+  for (int i = 0; i < 4; i++) Store(KeyOf(i), 3, 1);
+  Store(~base, 3, 1);
+  TTClear(TTBuckets);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(Probe(KeyOf(i)), -1);
+  EXPECT_EQ(Probe(~base), -1);
+}
+
+TEST_F(TransTableTest, SizesAreClampedToTheHashRange) {
+  const struct {
+    i64 asked, got;
+  } cases[] = {{0, 131072},           {-16384, 131072},       {1, 131072},         {131072, 131072},
+               {100 * 16384, 1638400}, {1 << 20, 1 << 20},    {8388608, 8388608}, {i64(1) << 40, 8388608},
+               {INT64_MIN, 131072}};
+  for (const auto& c : cases) EXPECT_EQ(TTClampBuckets(c.asked), c.got) << c.asked;
+  for (i64 asked : {i64(0), i64(100) * 16384, i64(DefaultBuckets)}) {
+    TTResize(asked);
+    EXPECT_EQ(i64(TTBuckets), TTClampBuckets(asked));
+  }
+}
+
+TEST_F(TransTableTest, BucketIndexCoversTheWholeTable) {
+  for (u64 key : {u64(0), u64(0xFFFFF), u64(0x123456789ULL), ~u64(0)})
+    EXPECT_EQ(TTBucket(key), u32(key & 0xFFFFF)) << key;
+  // A size that is no power of two still reaches its first and last buckets
+  // and never one beyond.
+  TTResize(100 * 16384);
+  EXPECT_EQ(TTBucket(0), 0u);
+  EXPECT_EQ(TTBucket(0xFFFFFFFFULL), TTBuckets - 1);
+  u64 x = 88172645463325252ULL;
+  for (int i = 0; i < 100000; i++) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    ASSERT_LT(TTBucket(x), TTBuckets);
+  }
+  Store(0xFFFFFFFFFFFFFFFFULL, 6, 1, 0x42);
+  EXPECT_EQ(TTMove(TransTable[Probe(0xFFFFFFFFFFFFFFFFULL)]), 0x42u);
+}
+
+TEST(MateScores, AreStoredRelativeToTheNode) {
+  EXPECT_EQ(ScoreToTT(32000 - 5, 3), 32000 - 2);
+  EXPECT_EQ(ScoreFromTT(32000 - 2, 7), 32000 - 9);
+  const struct {
+    int s, ply, stored;
+  } cases[] = {{MateThreshold, 4, MateThreshold + 4}, {MateThreshold - 1, 4, MateThreshold - 1},
+               {-MateThreshold, 4, -MateThreshold - 4}, {-(32000 - 6), 2, -(32000 - 4)},
+               {0, 9, 0},
+               {-MateThreshold + 1, 4, -MateThreshold + 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScoreToTT(c.s, c.ply), c.stored) << c.s;
+    EXPECT_EQ(ScoreFromTT(c.stored, c.ply), c.s) << c.s;
+  }
+}
+
+}  // namespace
