@@ -1,4 +1,176 @@
-// Placeholder until the bench command lands.
-#include "search/search.h"
+// `Vexal5 bench [DEPTH [FEN_FILE]]`: fixed-depth searches of a set of
+// positions. The node total is a signature of the search: any change that
+// alters it changes what the engine does, and it must not differ between
+// runs or between the 64-bit and the 32-bit build.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
-int BenchCommand(int, char**) { return 1; }
+#include "board/move.h"
+#include "engine/console.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int DefaultBenchDepth = 11;
+
+// Openings, middle games, endings, checks, promotions and en passant.
+const char* const BenchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+    "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+    "rnbqkb1r/ppp2ppp/4pn2/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq - 2 4",
+    "rnbq1rk1/ppp1ppbp/3p1np1/8/2PPP3/2N2N2/PP3PPP/R1BQKB1R w KQ - 1 6",
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+    "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - - 1 13",
+    "2rq1rk1/pp1bppbp/2np1np1/8/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 6 11",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 1 7",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r3k2r/pbppqpbp/1pn1pnp1/8/2PP4/2N1PN2/PP2BPPP/R2QK2R w KQkq - 4 9",
+    "2r3k1/1p3ppp/p3p3/3pP3/P2P1P2/1P3K2/6PP/2R5 w - - 0 30",
+    "r1bqkb1r/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQK2R b KQkq - 1 6",
+    "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 2 3",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+    "1r4k1/P5pp/8/8/8/8/5PPP/6K1 w - - 0 1",
+    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+    "8/1P6/8/8/8/8/6pk/4K3 w - - 0 1",
+    "8/8/8/8/8/1K6/2pQ4/k7 w - - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "8/8/4k3/8/8/4K3/4P3/8 w - - 0 1",
+    "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",
+    "8/5pk1/6p1/8/8/6P1/5PK1/8 w - - 0 1",
+    "8/8/8/4k3/8/8/3r4/K6Q w - - 0 1",
+    "8/8/8/8/8/3k4/8/K1BN4 w - - 0 1",
+    "2k5/8/8/8/8/8/8/R3K3 w Q - 0 1",
+    "8/5k2/3b4/2p5/2P5/3B4/5K2/8 w - - 0 1",
+    "8/8/3k4/2n5/8/2N2K2/5P2/8 w - - 0 1",
+    "6k1/5p2/6p1/8/7Q/8/5PPK/3q4 b - - 0 1",
+    "8/8/p1p5/1p5p/1P5p/8/PPP2K1p/4R1rk w - - 0 1",
+    "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1",
+    "8/pp3k2/2p2p2/3r2p1/P2P4/1P3PP1/5K2/2R5 b - - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+    "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1",
+};
+
+// A position of the set, with the moves that count as solving it when the
+// line names some (" bm MOVE..." after the FEN, coordinate notation).
+struct TBenchPosition {
+  std::string Fen;
+  std::vector<std::string> BestMoves;
+};
+
+TBenchPosition ParseBenchLine(const std::string& line) {
+  TBenchPosition p;
+  const size_t at = line.find(" bm ");
+  p.Fen = Trim(at == std::string::npos ? line : line.substr(0, at));
+  if (at == std::string::npos) return p;
+  std::string rest = line.substr(at + 4);
+  const size_t end = rest.find(';');
+  if (end != std::string::npos) rest = rest.substr(0, end);
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && rest[i] == ' ') i++;
+    size_t j = i;
+    while (j < rest.size() && rest[j] != ' ') j++;
+    if (j > i) p.BestMoves.push_back(rest.substr(i, j - i));
+    i = j;
+  }
+  return p;
+}
+
+bool ReadBenchFile(const char* path, std::vector<TBenchPosition>& positions) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    positions.push_back(ParseBenchLine(line));
+  }
+  return true;
+}
+
+bool ParseDepth(const char* text, int& depth) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value >= MaxIterations) return false;
+  depth = int(value);
+  return true;
+}
+
+bool Solves(const TBenchPosition& p, const std::string& found) {
+  for (const std::string& m : p.BestMoves)
+    if (m == found) return true;
+  return false;
+}
+
+}  // namespace
+
+int BenchCommand(int argc, char** argv) {
+  int depth = DefaultBenchDepth;
+  if (argc >= 2 && !ParseDepth(argv[1], depth)) {
+    std::fprintf(stderr, "bench: DEPTH must be a number of iterations from 1 to %d\n", MaxIterations - 1);
+    return 2;
+  }
+  std::vector<TBenchPosition> positions;
+  if (argc >= 3) {
+    if (!ReadBenchFile(argv[2], positions)) {
+      std::fprintf(stderr, "bench: cannot read %s\n", argv[2]);
+      return 2;
+    }
+  } else {
+    for (const char* fen : BenchPositions) positions.push_back({fen, {}});
+  }
+
+  static TBoard board;
+  static THistory history;
+  static TPvLine best;
+  SearchSilent = true;
+  u64 totalNodes = 0;
+  double seconds = 0;
+  int withAnswer = 0, solved = 0;
+  for (size_t k = 0; k < positions.size(); k++) {
+    const TBenchPosition& p = positions[k];
+    const std::string label = "Position " + std::to_string(k + 1) + "/" + std::to_string(positions.size());
+    if (!SetPosition(p.Fen, board)) {
+      std::fprintf(stderr, "bench: %s skipped, not a valid FEN: %s\n", label.c_str(), p.Fen.c_str());
+      continue;
+    }
+    // Every position starts from an empty table, so its count does not
+    // depend on the positions before it.
+    TTClear(TTBuckets);
+    best.Count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    Think(board, history, best, depth);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totalNodes += SearchControl.Nodes;
+    const std::string move = best.Count > 0 ? MoveToText(best.Moves[1]) : "0000";
+    std::string text = label + " nodes " + std::to_string(SearchControl.Nodes) + " score " +
+                       std::to_string(LastSearch.Score) + " best " + move;
+    if (!p.BestMoves.empty()) {
+      withAnswer++;
+      const bool ok = Solves(p, move);
+      solved += ok ? 1 : 0;
+      text += ok ? " solved" : " missed";
+    }
+    WriteLine(text);
+  }
+  SearchSilent = false;
+  if (withAnswer > 0)
+    WriteLine("Solved: " + std::to_string(solved) + "/" + std::to_string(withAnswer) + " at depth " +
+              std::to_string(depth));
+  const u64 nps = seconds > 0 ? u64(double(totalNodes) / seconds) : 0;
+  WriteLine("Nodes searched: " + std::to_string(totalNodes));
+  WriteLine("Nodes/second: " + std::to_string(nps));
+  return 0;
+}

@@ -1,9 +1,6 @@
-// Placeholder until the search lands.
+// Start-up of the search: the tables that stay constant for the program's life.
 #include "search/search.h"
 
-void InitSearchTables() {}
-void Think(TBoard&, THistory&, TPvLine& best, int) { best.Count = 0; }
-int Quiesce(TBoard&, int, int, int, int, TPvLine& variation) {
-  variation.Count = 0;
-  return 0;
-}
+#include "search/selectivity.h"
+
+void InitSearchTables() { InitReductionTables(); }

@@ -1,7 +1,10 @@
 // Iterative deepening, root search, main alpha-beta search and quiescence.
 #pragma once
 
+#include <string>
+
 #include "board/board.h"
+#include "engine/timecontrol.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"
@@ -21,3 +24,74 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
 // positions, printing the node signature. argv[0] is "bench". Returns the
 // process exit code.
 int BenchCommand(int argc, char** argv);
+
+// ---- The searches below the driver ----
+
+int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, int ply, TPvLine& variation,
+              bool nullAllowed, Move excluded, bool reduced, Move previous, int parentMoveNumber);
+
+// Material a capture wins in delta pruning, by signed piece code.
+extern const SignedArray<i32, -6, 6> QsPieceValue;
+bool IsPassedPawnPush(const TBoard& board, Move m);
+
+constexpr i32 RootBestScore = 2100000000;
+
+void BuildRootList(TBoard& board, TMoveList& rootList);
+int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth, TMoveList& rootList,
+               TPvLine& best);
+void MarkRootBest(TMoveList& rootList, Move m);
+
+// The variation of a node: its move followed by the child's variation,
+// cut to what the record holds.
+inline void ExtendLine(TPvLine& line, Move m, const TPvLine& child) {
+  line.Moves[1] = m;
+  int count = child.Count < 0 ? 0 : child.Count;
+  if (count > 127) count = 127;
+  for (int i = 1; i <= count; i++) line.Moves[i + 1] = child.Moves[i];
+  line.Count = count + 1;
+}
+
+inline void SingleMoveLine(TPvLine& line, Move m) {
+  line.Count = m != 0 ? 1 : 0;
+  line.Moves[1] = m;
+}
+
+// ---- Node counting and the input poll ----
+
+// A fixed-depth search (bench, tests) neither reads input nor watches the
+// clock, so its node counts depend on the position alone.
+extern bool PollingEnabled;
+
+void PollOrRearm();
+
+inline void CountNode() {
+  SearchControl.Nodes++;
+  if (--SearchControl.PollCountdown < 1) PollOrRearm();
+}
+
+// ---- The driver's decisions and output, one rule each ----
+
+// What the last Think finished: its last complete iteration (0 if none)
+// and that iteration's score.
+struct TSearchReport {
+  i32 Iterations;
+  i32 Score;
+};
+extern TSearchReport LastSearch;
+
+// When set, Think and RootSearch write no "info" lines (the bench prints
+// its own summary).
+extern bool SearchSilent;
+
+// The allowance for the next iteration: the larger one after a swing of
+// more than 40 centipawns between the last two finished iterations.
+u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax);
+u64 NodesPerSecond(u32 nodes, u32 elapsed);
+std::string ScoreText(int score);
+std::string InfoLine(int iteration, u32 elapsed, u32 nodes, int score, const TPvLine& line);
+// The first nine iterations of a short search stay silent.
+bool InfoLineDue(int iteration, u32 elapsed, u32 timeBudget);
+// With the normal allowance in force no iteration starts after 60 % of it.
+bool NormalAllowanceSpent(u32 elapsed, u32 timeBudget, u32 baseBudget);
+// A ponder or infinite search must not answer before the GUI does.
+bool MustWaitForGui(u32 timeBudget, u32 timeMax);

@@ -1,0 +1,328 @@
+// The main search below the root: a fail-soft principal-variation search
+// with table cut-offs, null move, internal iterative deepening, a singular
+// test, late-move reductions and forward pruning.
+#include "board/attacks.h"
+#include "board/keys.h"
+#include "eval/evaluation.h"
+#include "movegen/sort.h"
+#include "search/search.h"
+#include "search/selectivity.h"
+#include "search/tt.h"
+
+namespace {
+
+// The node's knowledge from the table, or from internal iterative deepening.
+struct TTableView {
+  bool HasEntry = false;
+  Move MoveWord = 0;
+  i32 Score = -MateScore;
+  i32 Bound = -1;
+  i32 Depth = -64;
+};
+
+bool TableAnswers(const TTableView& t, bool pvNode, int depth, int alpha, int beta) {
+  if (pvNode && t.Bound != BoundExact) return false;
+  if (t.Depth < depth) return false;
+  return t.Bound == BoundExact || (t.Bound == BoundLower && t.Score >= beta) ||
+         (t.Bound == BoundUpper && alpha >= t.Score);
+}
+
+void PromoteKiller(THistory& history, int ply, Move m) {
+  if (history.Killers[ply][1] != m) {
+    history.Killers[ply][2] = history.Killers[ply][1];
+    history.Killers[ply][1] = m;
+  }
+}
+
+// The null move changes only what the next position's key and draw test
+// need; the saved values come back unchanged.
+struct TNullUndo {
+  i32 Rule50;
+  i32 EpSquare;
+  u64 Key;
+};
+
+void MakeNullMove(TBoard& board, TNullUndo& undo) {
+  undo = {board.Rule50, board.EpSquare, board.Key};
+  board.Rule50 = 0;
+  board.HistoryCount++;
+  board.KeyHistory[board.HistoryCount] = board.Key;
+  board.SideToMove ^= 1;
+  board.Key ^= SideKey;
+  if (board.EpSquare >= 0) {
+    board.Key ^= ZobristPiece[0][board.EpSquare];
+    board.EpSquare = -1;
+  }
+}
+
+void UnmakeNullMove(TBoard& board, const TNullUndo& undo) {
+  board.HistoryCount--;
+  board.SideToMove ^= 1;
+  board.Rule50 = undo.Rule50;
+  board.EpSquare = undo.EpSquare;
+  board.Key = undo.Key;
+}
+
+// A move the pruning rules skip may still be the only legal one; a move
+// that needs the after-move test is made once to find out.
+bool LegalAfterMaking(TBoard& board, Move m, TUndo& undo) {
+  const int side = board.SideToMove;
+  MakeMove(side, m, board, undo);
+  const bool legal = !IsAttacked(side ^ 1, board.KingSq[side], board);
+  UnmakeMove(side, board, undo);
+  return legal;
+}
+
+bool IsKiller(const THistory& history, int ply, Move m) {
+  return m == history.Killers[ply][1] || m == history.Killers[ply][2];
+}
+
+}  // namespace
+
+int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, int ply, TPvLine& variation,
+              bool nullAllowed, Move excluded, bool reduced, Move previous, int parentMoveNumber) {
+  if (depth < 2) return Quiesce(board, alpha, beta, 0, ply, variation);
+
+  variation.Count = 0;
+  variation.Moves[1] = 0;
+  CountNode();
+  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop) return 0;
+
+  const bool pvNode = beta - alpha > 1;
+  const int pv = pvNode ? 1 : 0;
+  const int entryAlpha = alpha;
+  const int side = board.SideToMove;
+  const int pieces = NonPawnCount(board, side);
+  const bool inCheck = board.InCheck;
+  const bool excludedSearch = excluded != 0;
+  Move threat = 0;
+  int legalMoves = 0;
+  int best = -MateScore;
+
+  // Mate-distance pruning: no line from here beats a mate already at hand.
+  if (alpha < ply - MateScore) alpha = ply - MateScore;
+  if (beta > MateScore - ply) beta = MateScore - ply;
+  if (alpha >= beta) return alpha;
+
+  TTableView table;
+  const i32 index = TTProbe(board, excludedSearch);
+  const bool hit = index >= 0;
+  if (hit) {
+    const Tentry& e = TransTable[index];
+    table.HasEntry = true;
+    table.MoveWord = TTMove(e);
+    table.Depth = TTDepth(e);
+    table.Bound = TTBound(e);
+    table.Score = ScoreFromTT(TTScore(e), ply);
+    if (TableAnswers(table, pvNode, depth, alpha, beta)) {
+      SingleMoveLine(variation, table.MoveWord);
+      int evaluation = TTEval(e);
+      i32 danger = e.dangereval;
+      if (evaluation == -MateScore && !inCheck) evaluation = Evaluate(board, danger);
+      // The used entry joins the current search and keeps what it learned.
+      TTRefresh(index, table.Bound, table.Depth, evaluation, SearchControl.Age, danger);
+      if (table.Score >= beta && table.MoveWord != 0 && IsQuiet(table.MoveWord))
+        PromoteKiller(history, ply, table.MoveWord);
+      return table.Score;
+    }
+  }
+
+  TUndo undo;
+  SaveState(board, undo);
+  int evaluation = -MateScore;
+  i32 danger = 0;
+  int adjusted = -MateScore;
+  if (!inCheck) {
+    if (!hit) {
+      evaluation = Evaluate(board, danger);
+      adjusted = evaluation;
+      TTStore(board, 0, -64, BoundNone, 0, SearchControl.Age, excludedSearch, evaluation, danger);
+    } else {
+      evaluation = TTEval(TransTable[index]);
+      danger = TransTable[index].dangereval;
+      if (evaluation == -MateScore) evaluation = Evaluate(board, danger);
+      adjusted = evaluation;
+      // A searched bound is a better estimate than the static one.
+      if (table.Score < MateThreshold && table.Score > -MateThreshold) {
+        if (table.Bound == BoundLower && evaluation < table.Score) adjusted = table.Score;
+        if (table.Bound == BoundUpper && table.Score < adjusted) adjusted = table.Score;
+      }
+    }
+  }
+
+  TPvLine child;
+  const bool betaIsMate = beta >= MateThreshold || beta <= -MateThreshold;
+
+  // Razoring: far below beta at shallow depth, ask the quiescence search
+  // whether anything at all reaches a lowered beta.
+  if (!pvNode && depth < 8 && !inCheck && !betaIsMate && table.MoveWord == 0 && adjusted + RazorMargin[depth] < beta &&
+      !PawnAboutToPromote(board)) {
+    const int margin = RazorMargin[depth];
+    const int q = Quiesce(board, beta - margin - 1, beta - margin, 0, ply, child);
+    if (q < beta - margin) return q;
+  }
+
+  if (!pvNode && nullAllowed && !inCheck && !betaIsMate && pieces > 1) {
+    // Static null move: far enough above beta that a quiet move will not
+    // fall below it. A late move of the parent earns a little more trust.
+    if (depth < 8) {
+      const int v = adjusted - FutilityMargin[depth] + 2 * parentMoveNumber;
+      if (v >= beta && !PawnAboutToPromote(board)) return v;
+    }
+    if (depth > 2 && adjusted >= beta) {
+      const int reduction = 6 + depth / 4 + (adjusted - 100 >= beta ? 2 : 0);
+      const int nullDepth = depth - reduction;
+      TNullUndo nullUndo;
+      MakeNullMove(board, nullUndo);
+      int score;
+      if (nullDepth < 2)
+        score = -Quiesce(board, -beta, -alpha, 0, ply + 1, child);
+      else
+        score = -AlphaBeta(board, history, -beta, -alpha, nullDepth, ply + 1, child, false, 0, false, 0, 0);
+      UnmakeNullMove(board, nullUndo);
+
+      if (score >= beta) {
+        // Verify deep cut-offs, where a zugzwang would cost the most.
+        if (depth < 24) return score;
+        const int v = AlphaBeta(board, history, alpha, beta, nullDepth, ply, child, false, 0, false, previous, 0);
+        if (v >= beta) return score;
+      } else {
+        if (child.Count > 0) threat = child.Moves[1];
+        // The reduced move of the parent allowed this threat: make the
+        // parent search it again at full depth.
+        if (depth < 10 && reduced && threat != 0 && ConnectedThreat(board, previous, threat)) return beta - 1;
+      }
+    }
+  }
+
+  // Internal iterative deepening: without a table move, a shallower search
+  // of the same node finds one to try first.
+  if (table.MoveWord == 0 && depth >= IidMinDepth[pv] && (pvNode || (!inCheck && evaluation >= beta - 100))) {
+    const int d = pvNode ? depth - 4 : depth / 2;
+    const int v = AlphaBeta(board, history, alpha, beta, d, ply, child, false, 0, false, previous, 0);
+    if (v > alpha && child.Count > 0) {
+      table.HasEntry = true;
+      table.MoveWord = child.Moves[1];
+      table.Score = v;
+      table.Depth = d;
+      table.Bound = v < beta ? BoundExact : BoundLower;
+    }
+  }
+  const Move ttMove = table.MoveWord;
+
+  TCheckInfo ci;
+  FillCheckInfo(board, ci);
+  TMoveList list, badCaptures, tried;
+  tried.Count = 0;
+  PrepareMoves(board, list, badCaptures, ci, history, ttMove, ply);
+  const int row = ReductionRow(depth);
+
+  for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
+    if (m == excluded) continue;
+    const int legality = LegalityMark(board, ci, m);
+    if (legality == 1) continue;
+    legalMoves++;
+    const int column = ReductionColumn(legalMoves);
+    const bool givesCheck = GivesCheck(board, ci, m);
+    TExtension ext = ExtensionOf(board, m, givesCheck, pvNode, pieces);
+
+    // Singular test: when every other move falls clearly short of the
+    // table score, the table move deserves a full extra ply.
+    if (depth >= SingularMinDepth[pv] && !excludedSearch && m == ttMove && ext.Amount == 0 && table.HasEntry &&
+        (table.Bound == BoundLower || table.Bound == BoundExact) && table.Depth >= depth - 6 &&
+        table.Score < MateThreshold && table.Score > -MateThreshold) {
+      const int rb = table.Score - depth;
+      const int v = AlphaBeta(board, history, rb - 1, rb, depth / 2, ply, child, false, m, false, previous, 0);
+      if (v < rb) ext = {2, true};
+    }
+    const int newDepth = depth + ext.Amount - 2;
+    const bool quietCandidate =
+        ext.Amount == 0 && IsQuiet(m) && m != ttMove && !ext.Dangerous && !IsKiller(history, ply, m);
+
+    if (!pvNode && !inCheck && quietCandidate) {
+      bool skip = false;
+      int reducedDepth = newDepth - ReductionNonPv[row][column];
+      if (reducedDepth < 0) reducedDepth = 0;
+      if (depth < 14 && legalMoves > MoveCountLimit[depth] && best > -MateThreshold &&
+          IgnoresThreat(board, m, threat)) {
+        skip = true;
+      } else if (reducedDepth < 14) {
+        const int v = adjusted + danger + FutilityMargin[reducedDepth] - 2 * legalMoves;
+        if (v < beta) {
+          if (v > best) best = v;
+          skip = true;
+        }
+      }
+      if (!skip && reducedDepth < 8 && best > -MateThreshold && StaticExchange(board, m) < 0) skip = true;
+      if (skip) {
+        if (legality == 2 && !LegalAfterMaking(board, m, undo)) legalMoves--;
+        continue;
+      }
+    }
+
+    tried.Count++;
+    tried.Moves[tried.Count] = m;
+    MakeMove(side, m, board, undo);
+    board.InCheck = givesCheck;
+    if (legality == 2 && IsAttacked(side ^ 1, board.KingSq[side], board)) {
+      UnmakeMove(side, board, undo);
+      legalMoves--;
+      tried.Count--;
+      continue;
+    }
+
+    int score = 0;
+    if (pvNode && legalMoves == 1) {
+      score = -AlphaBeta(board, history, -beta, -alpha, newDepth, ply + 1, child, true, 0, false, m, 0);
+    } else {
+      bool fullDepth = true;
+      if (depth >= 7 && !givesCheck && quietCandidate) {
+        int r = pvNode ? ReductionPv[row][column] : ReductionNonPv[row][column];
+        if (r > 0) {
+          // The reduced search keeps at least one ply.
+          if (newDepth - r < 2) r = newDepth - 2;
+          score = -AlphaBeta(board, history, -alpha - 1, -alpha, newDepth - r, ply + 1, child, true, 0, true, m,
+                             legalMoves);
+          fullDepth = score > alpha;
+        }
+      }
+      if (fullDepth) {
+        score = -AlphaBeta(board, history, -alpha - 1, -alpha, newDepth, ply + 1, child, true, 0, false, m,
+                           legalMoves);
+        if (pvNode && score > alpha && score < beta)
+          score = -AlphaBeta(board, history, -beta, -alpha, newDepth, ply + 1, child, true, 0, false, m, 0);
+      }
+    }
+    UnmakeMove(side, board, undo);
+    if (SearchControl.Stop) break;
+
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        ExtendLine(variation, m, child);
+        if (score >= beta) {
+          tried.Count--;
+          UpdateHistory(board, history, m, ply, depth, board.Squares[MoveFrom(m)], MoveTo(m), tried);
+          TTStore(board, ScoreToTT(score, ply), depth, BoundLower, m, SearchControl.Age, excludedSearch, evaluation,
+                  danger);
+          return score;
+        }
+        alpha = score;
+      }
+    }
+  }
+
+  if (legalMoves > 0 || SearchControl.Stop) {
+    if (best == -MateScore) best = entryAlpha;
+    const bool raised = alpha != entryAlpha;
+    const int bound = raised ? BoundExact : BoundUpper;
+    const Move move = raised ? variation.Moves[1] : 0;
+    if (!SearchControl.Stop)
+      TTStore(board, ScoreToTT(best, ply), depth, bound, move, SearchControl.Age, excludedSearch, evaluation, danger);
+    return best;
+  }
+  // No legal move: mate or stalemate. In a search with the table move
+  // excluded it means that move was the only one, which makes it singular.
+  if (excludedSearch) return alpha;
+  return inCheck ? ply - MateScore : 0;
+}

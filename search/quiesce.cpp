@@ -1,0 +1,154 @@
+// The quiescence search: stand pat, then captures, promotions and (at the
+// first level) quiet checks, or every evasion when in check.
+#include "board/attacks.h"
+#include "eval/evaluation.h"
+#include "movegen/sort.h"
+#include "movegen/tables.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+const SignedArray<i32, -6, 6> QsPieceValue = {{32000, 1150, 610, 360, 355, 120, 0, 120, 355, 360, 610, 1150, 32000}};
+
+bool IsPassedPawnPush(const TBoard& board, Move m) {
+  const int side = board.SideToMove;
+  const int pawn = side == White ? Pawn : -Pawn;
+  if (board.Squares[MoveFrom(m)] != pawn) return false;
+  return (PassedMask[side][MoveTo(m)] & board.PieceBB[-pawn]) == 0;
+}
+
+namespace {
+
+// What a table entry says about a quiescence node.
+struct TQsProbe {
+  i32 Index = -1;
+  Move MoveWord = 0;
+  i32 Score = -MateScore;
+  i32 Bound = -1;
+  i32 Depth = -64;
+};
+
+bool AnswersNode(const TQsProbe& p, bool pvNode, int td, int alpha, int beta) {
+  if (pvNode && p.Bound != BoundExact) return false;
+  if (p.Depth < td) return false;
+  return p.Bound == BoundExact || (p.Bound == BoundLower && p.Score >= beta) ||
+         (p.Bound == BoundUpper && alpha >= p.Score);
+}
+
+}  // namespace
+
+int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& variation) {
+  CountNode();
+  variation.Count = 0;
+  variation.Moves[1] = 0;
+  const int entryAlpha = alpha;
+  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop) return 0;
+
+  const bool inCheck = board.InCheck;
+  // Depth 0 searches checks too; deeper levels only captures, unless in check.
+  const int td = (inCheck || qdepth >= 0) ? 0 : -2;
+  const bool pvNode = beta - alpha > 1;
+  const int side = board.SideToMove;
+  const int pieces = NonPawnCount(board, side);
+
+  TQsProbe probe;
+  probe.Index = TTProbe(board, false);
+  const bool hit = probe.Index >= 0;
+  if (hit) {
+    const Tentry& e = TransTable[probe.Index];
+    probe.MoveWord = TTMove(e);
+    probe.Depth = TTDepth(e);
+    probe.Bound = TTBound(e);
+    probe.Score = ScoreFromTT(TTScore(e), ply);
+    if (AnswersNode(probe, pvNode, td, alpha, beta)) {
+      SingleMoveLine(variation, probe.MoveWord);
+      return probe.Score;
+    }
+  }
+  const Move ttMove = probe.MoveWord;
+
+  int evaluation = -MateScore;
+  i32 danger = 0;
+  int standPat = -MateScore;
+  if (!inCheck) {
+    if (hit && TTEval(TransTable[probe.Index]) != -MateScore) {
+      evaluation = TTEval(TransTable[probe.Index]);
+      danger = TransTable[probe.Index].dangereval;
+    } else {
+      evaluation = Evaluate(board, danger);
+    }
+    standPat = evaluation;
+  }
+
+  int best = standPat;
+  if (standPat >= beta) {
+    if (!hit) TTStore(board, ScoreToTT(standPat, ply), -64, BoundLower, 0, SearchControl.Age, false, evaluation, danger);
+    if (ttMove != 0) SingleMoveLine(variation, ttMove);
+    return standPat;
+  }
+  if (pvNode && standPat > alpha) alpha = standPat;
+
+  TCheckInfo ci;
+  FillCheckInfo(board, ci);
+  TMoveList list;
+  PrepareQuiescenceMoves(board, list, ci, td);
+  if (inCheck && list.Count == 0) return ply - MateScore;
+
+  const int futilityBase = standPat + danger + 80;
+  const bool castlingLeft = (board.Castling & CastleRights[side]) != 0;
+  TUndo undo;
+  SaveState(board, undo);
+  TPvLine child;
+
+  for (Move m; alpha < beta && (m = NextMove(list)) != 0;) {
+    const int legality = LegalityMark(board, ci, m);
+    if (legality == 1) continue;
+    const bool givesCheck = GivesCheck(board, ci, m);
+
+    // Delta pruning: a capture that cannot lift the score to beta even with
+    // a margin. Off when few pieces are left, where one capture can decide.
+    if (pieces > 2 && !pvNode && !inCheck && !givesCheck && !IsPromotion(m) && m != ttMove &&
+        !IsPassedPawnPush(board, m)) {
+      const int to = MoveTo(m);
+      const bool enPassant = IsCapture(m) && board.Squares[to] == Empty;
+      const int v = futilityBase + QsPieceValue[board.Squares[to]] + (enPassant ? 120 : 0);
+      if (v < beta) {
+        if (v > best) best = v;
+        continue;
+      }
+      if (futilityBase + 50 < beta && qdepth < 0 && StaticExchange(board, m) <= 0) continue;
+    }
+
+    // In check, a quiet evasion that loses material may be dropped once a
+    // non-mate score is known, unless castling rights keep the king's
+    // moves special.
+    const bool evasionPrunable =
+        !pvNode && inCheck && m != ttMove && best > -MateThreshold && !IsCapture(m) && !castlingLeft;
+    if (!pvNode && (!inCheck || evasionPrunable) && !IsPromotion(m) && m != ttMove && StaticExchange(board, m) < 0)
+      continue;
+
+    MakeMove(side, m, board, undo);
+    board.InCheck = givesCheck;
+    if (legality == 2 && IsAttacked(side ^ 1, board.KingSq[side], board)) {
+      UnmakeMove(side, board, undo);
+      continue;
+    }
+    const int w = -Quiesce(board, -beta, -alpha, qdepth - 2, ply + 1, child);
+    UnmakeMove(side, board, undo);
+
+    if (w > best) {
+      best = w;
+      if (w > alpha) {
+        alpha = w;
+        if (w < beta) ExtendLine(variation, m, child);
+      }
+    }
+  }
+
+  if (best == -MateScore) best = entryAlpha;
+  const int bound = best <= entryAlpha ? BoundUpper : (best >= beta ? BoundLower : BoundExact);
+  if (!SearchControl.Stop) {
+    const Move first = variation.Count > 0 ? variation.Moves[1] : 0;
+    TTStore(board, ScoreToTT(best, ply), td, bound, first, SearchControl.Age, false, evaluation, danger);
+  }
+  return best;
+}

@@ -1,0 +1,142 @@
+// Iterative deepening: the iterations of one search, the clock decisions
+// between them and the "info" lines they print.
+#include <string>
+
+#include "board/move.h"
+#include "engine/console.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+bool PollingEnabled = true;
+bool SearchSilent = false;
+TSearchReport LastSearch = {0, -MateScore};
+
+namespace {
+
+// A fixed-depth search runs without a clock: neither the poll nor the
+// iteration rules can end it early.
+constexpr u32 NoTimeLimit = 0xFFFFFFFFu;
+
+bool InRootList(const TMoveList& rootList, Move m) {
+  for (int i = 1; i <= rootList.Count; i++)
+    if (rootList.Moves[i] == m) return true;
+  return false;
+}
+
+// The move handed to "bestmove" must be legal in this position, whatever
+// an interrupted first iteration left in the record from an earlier search.
+void KeepBestLineInRoot(const TMoveList& rootList, TPvLine& best, bool lineFromThisSearch) {
+  if (best.Count < 1 || !InRootList(rootList, best.Moves[1])) {
+    best.Count = 1;
+    best.Moves[1] = rootList.Moves[1];
+  } else if (!lineFromThisSearch && best.Count > 1) {
+    // The rest of a line from another position says nothing about this one
+    // and could name an illegal move to ponder on.
+    best.Count = 1;
+  }
+}
+
+void ReportNoLegalMove(const TBoard& board, TPvLine& best) {
+  best.Count = 0;
+  if (!SearchSilent) WriteLine(board.InCheck ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+}
+
+}  // namespace
+
+void PollOrRearm() {
+  if (PollingEnabled)
+    PollInput(SearchControl.Stop);
+  else
+    SearchControl.PollCountdown = 50000;
+}
+
+u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax) {
+  const int swing = scoreBefore - previousScore;
+  return (swing > 40 || swing < -40) ? timeMax : baseBudget;
+}
+
+u64 NodesPerSecond(u32 nodes, u32 elapsed) { return elapsed == 0 ? 0 : u64(nodes / elapsed) * 1000; }
+
+std::string ScoreText(int score) {
+  if (score < -MateThreshold) return " score mate -" + std::to_string((score + MateScore) / 2);
+  if (score > MateThreshold) return " score mate " + std::to_string((MateScore - score) / 2);
+  return " score cp " + std::to_string(score);
+}
+
+std::string InfoLine(int iteration, u32 elapsed, u32 nodes, int score, const TPvLine& line) {
+  std::string text = "info depth " + std::to_string(iteration) + " time " + std::to_string(elapsed) + " nodes " +
+                     std::to_string(nodes) + " nps " + std::to_string(NodesPerSecond(nodes, elapsed)) +
+                     ScoreText(score) + " pv ";
+  const int count = line.Count > 128 ? 128 : line.Count;
+  for (int i = 1; i <= count; i++) text += MoveToText(line.Moves[i]) + " ";
+  return text;
+}
+
+bool InfoLineDue(int iteration, u32 elapsed, u32 timeBudget) {
+  return iteration > 9 || double(elapsed) > 0.5 * double(timeBudget);
+}
+
+bool NormalAllowanceSpent(u32 elapsed, u32 timeBudget, u32 baseBudget) {
+  return double(elapsed) > 0.6 * double(timeBudget) && timeBudget == baseBudget;
+}
+
+bool MustWaitForGui(u32 timeBudget, u32 timeMax) {
+  return (timeBudget == PonderAllowance && timeMax == PonderAllowance) ||
+         (timeBudget == InfiniteAllowance && timeMax == InfiniteAllowance);
+}
+
+void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
+  TTimeControl& control = SearchControl;
+  const bool fixedDepth = maxIterations < MaxIterations;
+  const int iterations = maxIterations < 1 ? 1 : (maxIterations > MaxIterations ? MaxIterations : maxIterations);
+  if (fixedDepth) {
+    control.TimeBudget = NoTimeLimit;
+    control.TimeMax = NoTimeLimit;
+  }
+  PollingEnabled = !fixedDepth;
+
+  control.Nodes = 0;
+  control.Stop = false;
+  control.PollCountdown = 100000;
+  ClearHistory(history);
+  TTNewSearch();
+  TMoveList rootList;
+  BuildRootList(board, rootList);
+  control.StartTime = TickCount();
+  control.BaseBudget = control.TimeBudget;
+  LastSearch = {0, -MateScore};
+
+  bool waitable = false;
+  if (rootList.Count == 0) {
+    ReportNoLegalMove(board, best);
+    // Searching an empty list would run every iteration at once.
+    waitable = true;
+  } else {
+    int previousScore = -MateScore, scoreBefore = -MateScore;
+    bool lineFromThisSearch = false;
+    int i = 1;
+    for (; i <= iterations; i++) {
+      control.TimeBudget = AllowanceFor(scoreBefore, previousScore, control.BaseBudget, control.TimeMax);
+      scoreBefore = previousScore;
+      previousScore = RootSearch(board, history, -MateScore, MateScore, 2 * (i - 1), rootList, best);
+      // Every finished root move scores above -MateScore.
+      if (previousScore > -MateScore) lineFromThisSearch = true;
+      if (control.Stop) break;
+      LastSearch = {i, previousScore};
+      MarkRootBest(rootList, best.Moves[1]);
+
+      const u32 elapsed = TickCount() - control.StartTime;
+      if (!SearchSilent && InfoLineDue(i, elapsed, control.TimeBudget))
+        WriteLine(InfoLine(i, elapsed, control.Nodes, previousScore, best));
+      if (NormalAllowanceSpent(elapsed, control.TimeBudget, control.BaseBudget)) {
+        waitable = i >= MaxIterations - 1;
+        break;
+      }
+    }
+    if (i > MaxIterations) waitable = true;
+    KeepBestLineInRoot(rootList, best, lineFromThisSearch);
+  }
+
+  if (!fixedDepth && waitable && MustWaitForGui(control.TimeBudget, control.TimeMax)) WaitForStop();
+  PollingEnabled = true;
+}
