@@ -38,15 +38,32 @@ struct TExchange {
   void AddXrayAttacker(int s) {
     Bitboard beyond = 0;
     switch (Direction[Target][s]) {
-      case 1: beyond = FileAttacks(Board, s) & RayNorth[s] & RookMovers; break;
-      case -1: beyond = FileAttacks(Board, s) & RaySouth[s] & RookMovers; break;
-      case 10: beyond = RankAttacks(Board, s) & RayEast[s] & RookMovers; break;
-      case -10: beyond = RankAttacks(Board, s) & RayWest[s] & RookMovers; break;
-      case 11: beyond = DiagA1H8Attacks(Board, s) & RayNorthEast[s] & BishopMovers; break;
-      case -11: beyond = DiagA1H8Attacks(Board, s) & RaySouthWest[s] & BishopMovers; break;
-      case -9: beyond = DiagA8H1Attacks(Board, s) & RayNorthWest[s] & BishopMovers; break;
-      case 9: beyond = DiagA8H1Attacks(Board, s) & RaySouthEast[s] & BishopMovers; break;
-      default: break;
+      case 1:
+        beyond = FileAttacks(Board, s) & RayNorth[s] & RookMovers;
+        break;
+      case -1:
+        beyond = FileAttacks(Board, s) & RaySouth[s] & RookMovers;
+        break;
+      case 10:
+        beyond = RankAttacks(Board, s) & RayEast[s] & RookMovers;
+        break;
+      case -10:
+        beyond = RankAttacks(Board, s) & RayWest[s] & RookMovers;
+        break;
+      case 11:
+        beyond = DiagA1H8Attacks(Board, s) & RayNorthEast[s] & BishopMovers;
+        break;
+      case -11:
+        beyond = DiagA1H8Attacks(Board, s) & RaySouthWest[s] & BishopMovers;
+        break;
+      case -9:
+        beyond = DiagA8H1Attacks(Board, s) & RayNorthWest[s] & BishopMovers;
+        break;
+      case 9:
+        beyond = DiagA8H1Attacks(Board, s) & RaySouthEast[s] & BishopMovers;
+        break;
+      default:
+        break;
     }
     Attackers |= beyond;
   }
@@ -155,8 +172,8 @@ void SortMoves(TMoveList& list) {
   }
 }
 
-void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const TCheckInfo& ci,
-                  const THistory& history, Move hashMove, int ply) {
+void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const TCheckInfo& ci, const THistory& history,
+                  Move hashMove, int ply) {
   if (board.InCheck)
     GenerateEvasions(board, list, ci);
   else

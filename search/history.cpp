@@ -25,7 +25,7 @@ void UpdateHistory(const TBoard& board, THistory& history, Move m, int ply, int 
   if (!IsQuiet(m) || board.InCheck) return;
   const i32 bonus = DepthSquared[std::clamp(depth, 0, 128)];
 
-  i32& value = history.HistoryValue[piece][to];
+  i32& value = history.HistoryValue[piece][to & 63];
   value += bonus;
   if (value > HistoryLimit) value = HistoryLimit;
 

@@ -83,8 +83,8 @@ i32 TTProbe(const TBoard& board, bool excluded) {
   return -1;
 }
 
-void TTStore(const TBoard& board, int score, int depth, int bound, Move move, int age, bool excluded,
-             int evaluation, int danger) {
+void TTStore(const TBoard& board, int score, int depth, int bound, Move move, int age, bool excluded, int evaluation,
+             int danger) {
   if (TTBuckets == 0) return;
   const u64 k = OperationKey(board, excluded);
   Tentry* const bucket = TransTable + 4 * size_t(TTBucket(k));

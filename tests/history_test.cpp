@@ -1,10 +1,11 @@
 // Killer slots and history values after quiet cut-offs.
+#include "search/history.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "board/move.h"
-#include "search/history.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // The draw test and the legality and gives-check marks made before a move.
+#include "search/node.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 
 #include "board/attacks.h"
 #include "board/move.h"
-#include "search/node.h"
 
 namespace {
 

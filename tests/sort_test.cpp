@@ -1,4 +1,6 @@
 // Static exchange values, capture ordering and the order the pickers hand out moves.
+#include "movegen/sort.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "board/move.h"
-#include "movegen/sort.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ TEST(PickMove, PhasesOfAMainSearchNode) {
   for (Move m : all)
     if (IsQuiet(m) && m != killer1 && m != killer2 && m != favoured) quiet.push_back(m);
   size_t j = i + 3;
-  for (size_t k = 0; k < quiet.size(); k++, j++) EXPECT_EQ(picked[j], quiet[k]) << "equal history keeps generation order";
+  for (size_t k = 0; k < quiet.size(); k++, j++)
+    EXPECT_EQ(picked[j], quiet[k]) << "equal history keeps generation order";
   for (; j < picked.size(); j++) {
     EXPECT_FALSE(IsQuiet(picked[j]));
     EXPECT_LT(StaticExchange(board, picked[j]), 0) << MoveToText(picked[j]);

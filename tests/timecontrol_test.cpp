@@ -1,4 +1,6 @@
 // Clock allowances, and the input poll and wait driven through a pipe.
+#include "engine/timecontrol.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <thread>
 
 #include "engine/console.h"
-#include "engine/timecontrol.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ TEST(SetTimeBudget, AllowancesFromTheClock) {
   };
   TBoard board;
   for (const auto& c : cases) {
-    ASSERT_TRUE(SetPosition(c.side == White ? "4k3/8/8/8/8/8/8/4K3 w - - 0 1" : "4k3/8/8/8/8/8/8/4K3 b - - 0 1",
-                            board));
+    ASSERT_TRUE(
+        SetPosition(c.side == White ? "4k3/8/8/8/8/8/8/4K3 w - - 0 1" : "4k3/8/8/8/8/8/8/4K3 b - - 0 1", board));
     SetTimeBudget(board, c.wtime, c.btime, c.winc, c.binc, c.movestogo);
     EXPECT_EQ(SearchControl.TimeBudget, c.budget) << c.what;
     EXPECT_EQ(SearchControl.TimeMax, c.max) << c.what;

@@ -1,9 +1,10 @@
 // Entry packing, the replacement rule, ageing, sizes and mate-score conversion.
+#include "search/tt.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/timecontrol.h"
 #include "search/node.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -160,9 +161,9 @@ TEST_F(TransTableTest, ClearEmptiesEverySlot) {
 TEST_F(TransTableTest, SizesAreClampedToTheHashRange) {
   const struct {
     i64 asked, got;
-  } cases[] = {{0, 131072},           {-16384, 131072},       {1, 131072},         {131072, 131072},
-               {100 * 16384, 1638400}, {1 << 20, 1 << 20},    {8388608, 8388608}, {i64(1) << 40, 8388608},
-               {INT64_MIN, 131072}};
+  } cases[] = {{0, 131072},        {-16384, 131072},        {1, 131072},
+               {131072, 131072},   {100 * 16384, 1638400},  {1 << 20, 1 << 20},
+               {8388608, 8388608}, {i64(1) << 40, 8388608}, {INT64_MIN, 131072}};
   for (const auto& c : cases) EXPECT_EQ(TTClampBuckets(c.asked), c.got) << c.asked;
   for (i64 asked : {i64(0), i64(100) * 16384, i64(DefaultBuckets)}) {
     TTResize(asked);
@@ -192,8 +193,10 @@ TEST(MateScores, AreStoredRelativeToTheNode) {
   EXPECT_EQ(ScoreFromTT(32000 - 2, 7), 32000 - 9);
   const struct {
     int s, ply, stored;
-  } cases[] = {{MateThreshold, 4, MateThreshold + 4}, {MateThreshold - 1, 4, MateThreshold - 1},
-               {-MateThreshold, 4, -MateThreshold - 4}, {-(32000 - 6), 2, -(32000 - 4)},
+  } cases[] = {{MateThreshold, 4, MateThreshold + 4},
+               {MateThreshold - 1, 4, MateThreshold - 1},
+               {-MateThreshold, 4, -MateThreshold - 4},
+               {-(32000 - 6), 2, -(32000 - 4)},
                {0, 9, 0},
                {-MateThreshold + 1, 4, -MateThreshold + 1}};
   for (const auto& c : cases) {
