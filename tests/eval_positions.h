@@ -1,0 +1,121 @@
+// Positions for the evaluation tests and the evaluation benchmark: FEN text
+// of a position or of its colour mirror, and random legal games that lean
+// towards captures so that they also reach the endings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "engine/legalmoves.h"
+
+// FEN of the position, or with mirrored set of the position seen from the
+// other side: ranks reversed, colours exchanged, the other side to move.
+inline std::string FenOf(const TBoard& b, bool mirrored = false) {
+  static const char letters[] = "kqrbnp.PNBRQK";
+  const int flip = mirrored ? 56 : 0;
+  const int sign = mirrored ? -1 : 1;
+  std::string fen;
+  for (int r = 7; r >= 0; r--) {
+    int gap = 0;
+    for (int f = 0; f < 8; f++) {
+      const int p = sign * b.Squares[(8 * r + f) ^ flip];
+      if (p == 0) {
+        gap++;
+        continue;
+      }
+      if (gap) fen += char('0' + gap);
+      gap = 0;
+      fen += letters[p + 6];
+    }
+    if (gap) fen += char('0' + gap);
+    if (r) fen += '/';
+  }
+  const int side = mirrored ? b.SideToMove ^ 1 : b.SideToMove;
+  fen += side == White ? " w " : " b ";
+  const int castling = mirrored ? (b.Castling & 3) << 2 | (b.Castling & 12) >> 2 : b.Castling;
+  std::string rights;
+  if (castling & 1) rights += 'K';
+  if (castling & 2) rights += 'Q';
+  if (castling & 4) rights += 'k';
+  if (castling & 8) rights += 'q';
+  fen += rights.empty() ? "-" : rights;
+  fen += ' ';
+  if (b.EpSquare >= 0) {
+    const int ep = b.EpSquare ^ flip;
+    fen += char('a' + ep % 8);
+    fen += char('1' + ep / 8);
+  } else {
+    fen += '-';
+  }
+  fen += ' ' + std::to_string(b.Rule50) + " 1";
+  return fen;
+}
+
+// A small deterministic generator, the same on every platform.
+struct TEvalRandom {
+  u64 State;
+  u32 Next() {
+    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+    return u32(State >> 33);
+  }
+  int Below(int n) { return int(Next() % u32(n)); }
+};
+
+// Opening and middle-game starts with castling rights, en passant and
+// promotions about.
+inline const std::vector<std::string>& EvalGameStarts() {
+  static const std::vector<std::string> fens = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+      "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - - 1 13",
+      "2rq1rk1/pp1bppbp/2np1np1/8/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 6 11",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+  };
+  return fens;
+}
+
+// Plays one random game from start, captures chosen half the time when
+// there are any, calling visit(board) at the start and after every move. The
+// game ends at mate, stalemate, the fifty-move mark or after maxPlies, and
+// its moves are returned for replaying.
+template <typename Visit>
+std::vector<Move> PlayRandomGame(TBoard& b, const std::string& start, TEvalRandom& rng, int maxPlies, Visit visit) {
+  std::vector<Move> moves;
+  SetPosition(start, b);
+  visit(b);
+  for (int ply = 0; ply < maxPlies && b.Rule50 < 100; ply++) {
+    TMoveList list;
+    GenerateLegalMoves(b, list);
+    if (list.Count == 0) break;
+    int captures = 0;
+    for (int i = 1; i <= list.Count; i++) captures += IsCapture(list.Moves[i]) ? 1 : 0;
+    Move m = list.Moves[1 + rng.Below(list.Count)];
+    if (captures > 0 && rng.Below(2) == 0) {
+      int pick = rng.Below(captures);
+      for (int i = 1; i <= list.Count; i++)
+        if (IsCapture(list.Moves[i]) && pick-- == 0) m = list.Moves[i];
+    }
+    TUndo undo;
+    SaveState(b, undo);
+    MakeMove(b.SideToMove, m, b, undo);
+    b.InCheck = IsAttacked(b.SideToMove ^ 1, b.KingSq[b.SideToMove], b);
+    moves.push_back(m);
+    visit(b);
+  }
+  return moves;
+}
+
+// FENs of every position of `games` random games, cycling through the starts.
+inline std::vector<std::string> RandomGamePositions(int games, int maxPlies, u64 seed) {
+  static TBoard b;
+  TEvalRandom rng{seed};
+  std::vector<std::string> fens;
+  for (int g = 0; g < games; g++) {
+    const std::string& start = EvalGameStarts()[size_t(g) % EvalGameStarts().size()];
+    PlayRandomGame(b, start, rng, maxPlies, [&](const TBoard& pos) { fens.push_back(FenOf(pos)); });
+  }
+  return fens;
+}
