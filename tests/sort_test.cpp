@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "board/move.h"
@@ -53,6 +54,47 @@ TEST(StaticExchange, Values) {
     const Move m = Set(c.fen, c.move);
     ASSERT_NE(m, 0u) << c.fen << " " << c.move;
     EXPECT_EQ(StaticExchange(board, m), c.value) << c.fen << " " << c.move;
+  }
+}
+
+// A knight on e4 taken by the nearer of two sliders lined up behind each
+// other, in each of the eight directions, and defended once from the side:
+// the exchange wins only when the slider behind joins through the vacated square.
+TEST(StaticExchange, XraysInEveryDirection) {
+  const int dirs[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
+  for (const auto& d : dirs) {
+    const bool diagonal = d[0] != 0 && d[1] != 0;
+    for (bool battery : {true, false}) {
+      char squares[64];
+      for (char& c : squares) c = 0;
+      auto put = [&](int df, int dr, char piece) { squares[8 * (3 + dr) + 4 + df] = piece; };
+      put(0, 0, 'n');
+      put(d[0], d[1], diagonal ? 'B' : 'R');
+      if (battery) put(2 * d[0], 2 * d[1], diagonal ? 'B' : 'R');
+      put(3 * d[1], -3 * d[0], diagonal ? 'b' : 'r');
+      squares[16] = 'K';  // a3 and h8 lie on no line through e4
+      squares[63] = 'k';
+      std::string fen;
+      for (int r = 7; r >= 0; r--) {
+        int empty = 0;
+        for (int f = 0; f < 8; f++) {
+          const char c = squares[8 * r + f];
+          if (c == 0) {
+            empty++;
+            continue;
+          }
+          if (empty) fen += char('0' + empty);
+          empty = 0;
+          fen += c;
+        }
+        if (empty) fen += char('0' + empty);
+        if (r) fen += '/';
+      }
+      fen += " w - - 0 1";
+      ASSERT_TRUE(SetPosition(fen, board)) << fen;
+      const Move m = MakeMoveWord(28 + 8 * d[1] + d[0], 28, CaptureFlag);
+      EXPECT_EQ(StaticExchange(board, m), battery ? 3 : (diagonal ? 0 : -2)) << fen;
+    }
   }
 }
 
