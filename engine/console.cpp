@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,8 @@ void InitConsole() {
   ConsoleInput = isatty(InputFd) == 1;
   InputClosed = false;
   InputLength = 0;
+  // Keystrokes typed before the engine was ready belong to nobody.
+  if (ConsoleInput) tcflush(InputFd, TCIFLUSH);
   // A GUI that closes its end of the pipe must not kill the engine mid-write.
   signal(SIGPIPE, SIG_IGN);
 }
