@@ -27,7 +27,9 @@ constexpr int MovePlyCap = 80;
 // 800 ms for 20 moves: a 40 ms allowance per move, 200 ms at most.
 const char* const GoLine = "go wtime 800 btime 800 movestogo 20";
 constexpr int TimeMaxMs = 200;
-constexpr int OverrunMs = 150 * SlowFactor;  // the search notices the clock at its polls
+// The search notices the clock at its polls, every 50000 nodes (the first
+// after 100000), which the 32-bit build needs up to about 100 ms for.
+constexpr int OverrunMs = 250 * SlowFactor;
 constexpr int AnswerMs = 5000 * SlowFactor;
 
 std::string FindReferee() {

@@ -48,13 +48,14 @@ class LineMaker {
   explicit LineMaker(unsigned seed) : rng_(seed) {}
 
   std::string Next() {
-    switch (Pick(7)) {
-      case 0: return Mutate(Templates[Pick(Templates.size())]);
-      case 1: return RandomBytes(1 + Pick(80));
-      case 2: return "position fen " + RandomFen() + (Pick(2) ? " moves " + RandomMoves() : "");
-      case 3: return "position startpos moves " + RandomMoves();
-      case 4: return RandomGo();
-      case 5: return "setoption name " + std::string(Pick(2) ? "Hash" : "Ponder") + " value " + Numbers[Pick(Numbers.size())];
+    // Searches cost a poll interval each, so they are the rarest kind.
+    switch (Pick(12)) {
+      case 0: case 1: case 2: return Mutate(Templates[Pick(Templates.size())]);
+      case 3: case 4: return RandomBytes(1 + Pick(80));
+      case 5: case 6: return "position fen " + RandomFen() + (Pick(2) ? " moves " + RandomMoves() : "");
+      case 7: case 8: return "position startpos moves " + RandomMoves();
+      case 9: return RandomGo();
+      case 10: return "setoption name " + std::string(Pick(2) ? "Hash" : "Ponder") + " value " + Numbers[Pick(Numbers.size())];
       default: return std::string(EngineLineLimit - 100 + Pick(3 * EngineLineLimit), "abcdefgh12345678 /"[Pick(18)]);
     }
   }

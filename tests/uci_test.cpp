@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +27,34 @@ bool LegalAfter(const std::string& positionLine, const std::string& move) {
   static TPvLine pv;
   HandleCommand(positionLine, board, history, pv);
   return FindLegalMove(board, move) != 0;
+}
+
+// Coordinate text: two square names and an optional promotion letter.
+bool IsMoveText(const std::string& t) {
+  auto square = [&](size_t i) { return t[i] >= 'a' && t[i] <= 'h' && t[i + 1] >= '1' && t[i + 1] <= '8'; };
+  if (t.size() != 4 && t.size() != 5) return false;
+  return square(0) && square(2) && (t.size() == 4 || std::string("nbrq").find(t[4]) != std::string::npos);
+}
+
+// "bestmove MOVE" or "bestmove 0000", optionally with " ponder MOVE".
+bool WellFormedBestMove(const std::string& line) {
+  if (line.rfind("bestmove ", 0) != 0) return false;
+  const std::string rest = line.substr(9);
+  const size_t blank = rest.find(' ');
+  const std::string best = rest.substr(0, blank);
+  if (blank == std::string::npos) return best == "0000" || IsMoveText(best);
+  return IsMoveText(best) && rest.compare(blank, 8, " ponder ") == 0 && IsMoveText(rest.substr(blank + 8));
+}
+
+// A decimal number, a carriage return and nothing else (the line feed is
+// already taken off).
+bool IsBareNumberWithCr(const std::string& line) {
+  if (line.size() < 2 || line.back() != '\r') return false;
+  const size_t digits = line[0] == '-' ? 1 : 0;
+  if (digits + 1 >= line.size()) return false;
+  for (size_t i = digits; i + 1 < line.size(); i++)
+    if (line[i] < '0' || line[i] > '9') return false;
+  return true;
 }
 
 class UciTest : public ::testing::Test {
@@ -57,8 +84,7 @@ class UciTest : public ::testing::Test {
     if (elapsed) *elapsed = NowMs() - since;
     EXPECT_TRUE(answered) << "no bestmove within " << timeoutMs << " ms";
     for (const std::string& l : before) EXPECT_EQ(l.rfind("info ", 0), 0u) << l;
-    static const std::regex shape("bestmove (0000|[a-h][1-8][a-h][1-8][nbrq]?)( ponder [a-h][1-8][a-h][1-8][nbrq]?)?");
-    EXPECT_TRUE(std::regex_match(line, shape)) << line;
+    EXPECT_TRUE(WellFormedBestMove(line)) << line;
     return answered ? line.substr(9) : std::string();
   }
 
@@ -178,11 +204,10 @@ TEST_F(UciTest, PositionMovesArePlayedOnlyWhileLegal) {
 TEST_F(UciTest, EvalAndFvReportTheCurrentPosition) {
   EXPECT_EQ(Eval(), "Score = 10");  // no position line yet: the start position
   engine.Send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  const std::regex bareNumber("-?[0-9]+\r");
   std::string line;
   engine.Send("fv");
   ASSERT_TRUE(engine.ReadLine(line, Prompt));
-  ASSERT_TRUE(std::regex_match(line, bareNumber)) << line;
+  ASSERT_TRUE(IsBareNumberWithCr(line)) << line;
   EXPECT_GT(std::stoi(line), 500) << "a queen up";
   // After a stopped search the quiescence value must still be computed.
   engine.Send("go infinite");
@@ -191,7 +216,7 @@ TEST_F(UciTest, EvalAndFvReportTheCurrentPosition) {
   AwaitBestMove(Prompt);
   engine.Send("fv");
   ASSERT_TRUE(engine.ReadLine(line, Prompt));
-  ASSERT_TRUE(std::regex_match(line, bareNumber)) << line;
+  ASSERT_TRUE(IsBareNumberWithCr(line)) << line;
   EXPECT_GT(std::stoi(line), 500);
 }
 
