@@ -74,7 +74,9 @@ void SetOptionCommand(const std::string& line) {
 }
 
 void NewGameCommand(TBoard& board) {
-  TTClear(std::min<u32>(DefaultBuckets, TTBuckets));
+  // The table's index reaches every bucket of a resized table, not only the
+  // first 2^20, so all of them are cleared.
+  TTClear(TTBuckets);
   SetPosition(StartFen, board);
 }
 

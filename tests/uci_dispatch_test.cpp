@@ -219,19 +219,28 @@ TEST(SetOption, PonderTakesTrueAndFalseInAnyCase) {
 TEST(NewGame, ClearsTheTableAndSetsTheStartPosition) {
   auto r = Fresh();
   const u64 startKey = r->board.Key;
+  // A table a little larger than the default: its last bucket must be
+  // cleared too.
+  r->Command("setoption name Hash value 65");
+  const u32 last = 4 * TTBuckets - 1;
   for (const char* line : {"ucinewgame", "  xucinewgamex"}) {
     r->Command("position startpos moves e2e4 e7e5");
     ASSERT_NE(TransTable, nullptr);
-    TransTable[5].Key = 77;
-    TransTable[5].data1 = 1;
+    for (u32 i : {5u, last}) {
+      TransTable[i].Key = 77;
+      TransTable[i].data1 = 1;
+    }
     SearchControl.Age = 9;
     r->Command(line);
-    EXPECT_EQ(TransTable[5].Key, 0) << line;
-    EXPECT_EQ(TransTable[5].data1, 0) << line;
+    for (u32 i : {5u, last}) {
+      EXPECT_EQ(TransTable[i].Key, 0) << line << " entry " << i;
+      EXPECT_EQ(TransTable[i].data1, 0) << line << " entry " << i;
+    }
     EXPECT_EQ(SearchControl.Age, 0) << line;
     EXPECT_EQ(r->board.Key, startKey) << line;
     EXPECT_EQ(r->board.HistoryCount, 0) << line;
   }
+  r->Command("setoption name Hash value 64");
 }
 
 }  // namespace
