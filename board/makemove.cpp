@@ -36,9 +36,10 @@ inline TRookJump CastlingRook(int kingTo) {
   }
 }
 
-}  // namespace
-
-void RemovePiece(int side, int sq, int piece, TBoard& board, bool keys) {
+// The piece operations, with the key updates chosen at compile time: making
+// a move updates them, unmaking copies them back from the undo record.
+template <bool Keys>
+inline void Remove(int side, int sq, int piece, TBoard& board) {
   board.Squares[sq] = 0;
   board.PieceBB[piece] &= ClearMask[sq];
   board.Occupied[side] &= ClearMask[sq];
@@ -46,7 +47,7 @@ void RemovePiece(int side, int sq, int piece, TBoard& board, bool keys) {
   board.Occupied[3] &= ClearMask90[sq];
   board.Occupied[4] &= ClearMaskA8H1[sq];
   board.Occupied[5] &= ClearMaskA1H8[sq];
-  if (keys) {
+  if constexpr (Keys) {
     board.Key ^= ZobristPiece[piece][sq];
     if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][sq];
     const int n = PopCount(board.PieceBB[piece]);
@@ -54,7 +55,8 @@ void RemovePiece(int side, int sq, int piece, TBoard& board, bool keys) {
   }
 }
 
-void AddPiece(int side, int sq, int piece, TBoard& board, bool keys) {
+template <bool Keys>
+inline void Add(int side, int sq, int piece, TBoard& board) {
   board.Squares[sq] = piece;
   board.PieceBB[piece] |= SetMask[sq];
   board.Occupied[side] |= SetMask[sq];
@@ -62,7 +64,7 @@ void AddPiece(int side, int sq, int piece, TBoard& board, bool keys) {
   board.Occupied[3] |= SetMask90[sq];
   board.Occupied[4] |= SetMaskA8H1[sq];
   board.Occupied[5] |= SetMaskA1H8[sq];
-  if (keys) {
+  if constexpr (Keys) {
     board.Key ^= ZobristPiece[piece][sq];
     if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][sq];
     const int n = PopCount(board.PieceBB[piece]);
@@ -70,7 +72,8 @@ void AddPiece(int side, int sq, int piece, TBoard& board, bool keys) {
   }
 }
 
-void MovePiece(int side, int from, int to, int piece, TBoard& board, bool keys) {
+template <bool Keys>
+inline void Relocate(int side, int from, int to, int piece, TBoard& board) {
   board.Squares[from] = 0;
   board.Squares[to] = piece;
   ToggleOccupancy(side, from, board);
@@ -79,10 +82,33 @@ void MovePiece(int side, int from, int to, int piece, TBoard& board, bool keys) 
     board.KingSq[side] = to;
   else
     board.PieceBB[piece] ^= SetMask[from] | SetMask[to];
-  if (keys) {
+  if constexpr (Keys) {
     board.Key ^= ZobristPiece[piece][from] ^ ZobristPiece[piece][to];
     if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][from] ^ ZobristPawn[side][to];
   }
+}
+
+}  // namespace
+
+void RemovePiece(int side, int sq, int piece, TBoard& board, bool keys) {
+  if (keys)
+    Remove<true>(side, sq, piece, board);
+  else
+    Remove<false>(side, sq, piece, board);
+}
+
+void AddPiece(int side, int sq, int piece, TBoard& board, bool keys) {
+  if (keys)
+    Add<true>(side, sq, piece, board);
+  else
+    Add<false>(side, sq, piece, board);
+}
+
+void MovePiece(int side, int from, int to, int piece, TBoard& board, bool keys) {
+  if (keys)
+    Relocate<true>(side, from, to, piece, board);
+  else
+    Relocate<false>(side, from, to, piece, board);
 }
 
 void SaveState(const TBoard& board, TUndo& undo) {
@@ -142,21 +168,21 @@ void MakeMove(int side, Move m, TBoard& board, TUndo& undo) {
       undo.Captured = enemy;
     }
     if (enemy * undo.Captured > 1) board.PieceCount[side ^ 1]--;
-    RemovePiece(side ^ 1, undo.CapSq, undo.Captured, board, true);
+    Remove<true>(side ^ 1, undo.CapSq, undo.Captured, board);
   }
 
   if (undo.Promo != 0) {
     board.PieceCount[side]++;
-    RemovePiece(side, from, piece, board, true);
-    AddPiece(side, to, -enemy * undo.Promo, board, true);
+    Remove<true>(side, from, piece, board);
+    Add<true>(side, to, -enemy * undo.Promo, board);
   } else {
-    MovePiece(side, from, to, piece, board, true);
+    Relocate<true>(side, from, to, piece, board);
   }
 
   if ((piece == King || piece == -King) && (from - to == 2 || to - from == 2)) {
     undo.Castled = true;
     const TRookJump rook = CastlingRook(to);
-    MovePiece(side, rook.From, rook.To, -enemy * Rook, board, true);
+    Relocate<true>(side, rook.From, rook.To, -enemy * Rook, board);
   }
 
   board.HistoryCount++;
@@ -168,18 +194,18 @@ void UnmakeMove(int side, TBoard& board, const TUndo& undo) {
   board.HistoryCount--;
   if (undo.Castled) {
     const TRookJump rook = CastlingRook(undo.To);
-    MovePiece(side, rook.To, rook.From, sign * Rook, board, false);
+    Relocate<false>(side, rook.To, rook.From, sign * Rook, board);
   }
   if (undo.Promo != 0) {
     board.PieceCount[side]--;
-    RemovePiece(side, undo.To, sign * undo.Promo, board, false);
-    AddPiece(side, undo.From, undo.Piece, board, false);
+    Remove<false>(side, undo.To, sign * undo.Promo, board);
+    Add<false>(side, undo.From, undo.Piece, board);
   } else {
-    MovePiece(side, undo.To, undo.From, undo.Piece, board, false);
+    Relocate<false>(side, undo.To, undo.From, undo.Piece, board);
   }
   if (undo.Captured != 0) {
     if (undo.Captured != Pawn && undo.Captured != -Pawn) board.PieceCount[side ^ 1]++;
-    AddPiece(side ^ 1, undo.CapSq, undo.Captured, board, false);
+    Add<false>(side ^ 1, undo.CapSq, undo.Captured, board);
   }
   board.SideToMove = side;
   board.Rule50 = undo.SavedRule50;
