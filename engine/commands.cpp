@@ -45,8 +45,11 @@ bool ParseInt32(const std::string& word, i32& value) {
   return true;
 }
 
+// The one visible difference between the 64-bit and the 32-bit build.
+constexpr const char* BuildTag = sizeof(void*) == 8 ? "(64)" : "(32)";
+
 void WriteIdentification() {
-  WriteLine(sizeof(void*) == 8 ? "id name Vexal 5.2.0(64)" : "id name Vexal 5.2.0(32)");
+  WriteLine(std::string("id name Vexal 5.2.0") + BuildTag);
   WriteLine("id author Velmor");
   WriteLine("option name Hash type spin default 64 min 8 max 512");
   WriteLine("option name Ponder type check default true");
@@ -59,8 +62,8 @@ void SetOptionCommand(const std::string& line) {
   if (at == std::string::npos || at == 0) return;
   const std::string value = Trim(lower.substr(at + 6));
   if (Contains(lower, "name hash")) {
-    i32 units = 0;
-    if (!ParseInt32(value, units)) units = 0;
+    i32 units = 0;  // stays 0 when the value is not a number
+    ParseInt32(value, units);
     // Out-of-range sizes are pulled back into the advertised range: a tiny
     // table would be smaller than the index reaches, a huge one would not fit.
     units = std::clamp(units, HashMinUnits, HashMaxUnits);

@@ -15,6 +15,7 @@ objs=""
 for src in $(find board movegen search eval engine -name '*.cpp' ! -path engine/main.cpp | sort) tests/fuzz/uci_fuzz.cpp; do
   obj="$out/obj/$(echo "$src" | tr '/' '_').o"
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find board movegen search eval engine -name '*.h' -newer "$obj")" ]; then
+    rm -f "$obj"  # a failed compile must not leave an old object to link
     clang++ $flags -c "$src" -o "$obj" &
   fi
   objs="$objs $obj"
