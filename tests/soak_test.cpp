@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,8 +13,15 @@
 
 namespace {
 
-// How long the soak runs, in milliseconds of generated traffic.
-constexpr int SoakMs = 3000;
+// How long the soak runs, in milliseconds of generated traffic, and its
+// seed; VEXAL_SOAK_MS and VEXAL_SOAK_SEED override them for longer hunts.
+constexpr int DefaultSoakMs = 3000;
+constexpr unsigned DefaultSeed = 20261222;
+
+unsigned FromEnvironment(const char* name, unsigned fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? unsigned(std::strtoul(text, nullptr, 10)) : fallback;
+}
 constexpr int AnswerMs = 5000 * SlowFactor;
 constexpr int EngineLineLimit = 8192;  // a longer line reaches the engine in pieces
 
@@ -167,8 +175,9 @@ bool AsksForBigHash(const std::string& line) {
 TEST(Soak, RandomLinesNeitherCrashNorHangTheEngine) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Start(VEXAL_BINARY));
-  LineMaker maker(20261222);
-  const long long end = NowMs() + SoakMs;
+  const unsigned seed = FromEnvironment("VEXAL_SOAK_SEED", DefaultSeed);
+  LineMaker maker(seed);
+  const long long end = NowMs() + FromEnvironment("VEXAL_SOAK_MS", DefaultSoakMs);
   int sent = 0;
   while (NowMs() < end) {
     const std::string line = maker.Next();
@@ -202,7 +211,7 @@ TEST(Soak, RandomLinesNeitherCrashNorHangTheEngine) {
   std::string reply;
   engine.Send("isready");
   EXPECT_TRUE(engine.WaitFor("readyok", reply, AnswerMs));
-  std::printf("soak: %d lines sent\n", sent);
+  std::printf("soak: %d lines sent, seed %u\n", sent, seed);
   engine.Send("quit");
   EXPECT_EQ(engine.WaitExit(AnswerMs), 0);
 }
