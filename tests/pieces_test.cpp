@@ -107,6 +107,9 @@ TEST(PieceTerms, Cases) {
       {"4k3/8/8/8/8/5p2/4Q3/4K3 b - - 0 1", 40, 33, 60, 1, "queen attacked by a pawn"},
       // Qc7 and Ra7 on the seventh against the king on the eighth.
       {"4k3/R1Q5/8/8/8/8/8/4K3 w - - 0 1", 123, 184, 60, 1, "queen and rook on the seventh"},
+      // Ra5 reaches the king zone; kings two squares apart share zone squares, which
+      // counts one more attacker for each side.
+      {"8/8/4k3/R7/4K3/8/8/8 w - - 0 1", 55, 58, 30, 2, "kings' zones overlap"},
       // Qa6 reaches the wide zone only (weight without an attacker); it guards its own
       // king zone (+5/+2) and has 20 squares.
       {"7k/8/Q7/8/8/8/8/K7 w - - 0 1", 45, 42, 60, 0, "queen near the king"},
