@@ -117,6 +117,10 @@ TEST_F(Material, ScaleFactors) {
       {"nn2k3/8/8/8/8/8/8/R1B1K3 w - - 0 1", 6, 1},      // rook and bishop against two knights
       {"nn2k3/8/8/8/8/8/8/1BB1KN2 w - - 0 1", 4, 1},     // three minors with two bishops against two knights
       {"nb2k3/8/8/8/8/8/8/3QK3 w - - 0 1", 8, 1},        // queen against knight and bishop
+      {"r3k2r/8/8/8/8/8/8/2BQK3 w - - 0 1", 7, 1},       // queen and bishop against two rooks
+      {"3qk3/8/8/8/8/8/8/RNB1KB2 w - - 0 1", 9, 1},      // rook and three minors against a queen
+      {"1nb1k2r/8/8/8/8/8/8/R2QK3 w - - 0 1", 4, 2},     // heavy 14 against 11
+      {"2b1k3/p7/8/8/8/8/P7/1N2KN2 w - - 0 1", 5, 10},   // two knights and a pawn against a minor with a pawn
   };
   for (const auto& c : cases) {
     const TMatHash& e = EntryFor(c.fen);

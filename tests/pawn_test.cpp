@@ -57,6 +57,20 @@ TEST_F(Pawns, Structures) {
       // Side by side on their fifth rank, the black pair is connected: 10 and 20 of it.
       {"4k3/8/8/8/3pp3/8/8/4K3 w - - 0 1", -82, -75, Bit(Sq('d', 4)) | Bit(Sq('e', 4)), Blocked(0, 0, 5, 5)},
       {"4k3/8/8/3PP3/8/8/8/4K3 w - - 0 1", 82, 75, Bit(Sq('d', 5)) | Bit(Sq('e', 5)), Blocked(5, 5, 0, 0)},
+      // b3 is not backward: its stop square could be guarded by c5, the passer that runs
+      // with no enemy pawn on the king's wing. a7 is isolated, its path watched by b3.
+      {"4k3/p7/8/2P5/8/1P6/8/4K3 w - - 0 1", 45, 50, Bit(Sq('c', 5)), Blocked(2, 3, 0, 1)},
+      // The same with a6: the square two ahead of b3 is hit, so b3 is backward after all.
+      {"4k3/8/p7/2P5/8/1P6/8/4K3 w - - 0 1", 35, 35, Bit(Sq('c', 5)), Blocked(2, 3, 1, 0)},
+      // With c4 just ahead, b3 is not backward although b5 is hit: it can step up beside c4.
+      {"4k3/8/p7/8/2P5/1P6/8/4K3 w - - 0 1", 38, 30, Bit(Sq('c', 4)), Blocked(5, 0, 1, 0)},
+      // No own pawn can ever guard b4: backward on an open file, and then on a closed one.
+      {"4k3/p7/2P5/8/8/1P6/8/4K3 w - - 0 1", 58, 65, Bit(Sq('c', 6)), Blocked(5, 0, 0, 1)},
+      {"4k3/8/1pP5/8/8/1P6/8/4K3 w - - 0 1", 49, 63, Bit(Sq('c', 6)), Blocked(5, 0, 0, 2)},
+      // Black: d4 is a protected, supported lone passer; c5 leaves a gap to a5 and, a rank
+      // behind d4, is not scored as connected to it.
+      {"4k3/8/8/p1p5/3p4/8/7P/4K3 w - - 0 1", -65, -48,
+       Bit(Sq('h', 2)) | Bit(Sq('d', 4)) | Bit(Sq('a', 5)) | Bit(Sq('c', 5)), Blocked(0, 1, 0, 9)},
   };
   for (const auto& c : cases) {
     TBoard board;
