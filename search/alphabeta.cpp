@@ -151,27 +151,24 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
   }
 
   TPvLine child;
-  const bool betaIsMate = beta >= MateThreshold || beta <= -MateThreshold;
 
   // Razoring: far below beta at shallow depth, ask the quiescence search
   // whether anything at all reaches a lowered beta.
-  if (!pvNode && depth < 8 && !inCheck && !betaIsMate && table.MoveWord == 0 && adjusted + RazorMargin[depth] < beta &&
-      !PawnAboutToPromote(board)) {
+  if (depth < 8 && RazoringApplies(board, pvNode, depth, beta, table.MoveWord, adjusted)) {
     const int margin = RazorMargin[depth];
     const int q = Quiesce(board, beta - margin - 1, beta - margin, 0, ply, child);
     if (q < beta - margin) return q;
   }
 
-  if (!pvNode && nullAllowed && !inCheck && !betaIsMate && pieces > 1) {
+  if (NullMoveNode(pvNode, nullAllowed, inCheck, beta, pieces)) {
     // Static null move: far enough above beta that a quiet move will not
     // fall below it. A late move of the parent earns a little more trust.
     if (depth < 8) {
-      const int v = adjusted - FutilityMargin[depth] + 2 * parentMoveNumber;
+      const int v = StaticNullValue(adjusted, depth, parentMoveNumber);
       if (v >= beta && !PawnAboutToPromote(board)) return v;
     }
-    if (depth > 2 && adjusted >= beta) {
-      const int reduction = 6 + depth / 4 + (adjusted - 100 >= beta ? 2 : 0);
-      const int nullDepth = depth - reduction;
+    if (NullMoveTried(depth, adjusted, beta)) {
+      const int nullDepth = depth - NullMoveReduction(depth, adjusted, beta);
       TNullUndo nullUndo;
       MakeNullMove(board, nullUndo);
       int score;
@@ -231,8 +228,8 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
     if (depth >= SingularMinDepth[pv] && !excludedSearch && m == ttMove && ext.Amount == 0 && table.HasEntry &&
         (table.Bound == BoundLower || table.Bound == BoundExact) && table.Depth >= depth - 6 &&
         table.Score < MateThreshold && table.Score > -MateThreshold) {
-      const int rb = table.Score - depth;
-      const int v = AlphaBeta(board, history, rb - 1, rb, depth / 2, ply, child, false, m, false, previous, 0);
+      const int rb = SingularBeta(table.Score, depth);
+      const int v = AlphaBeta(board, history, rb - 1, rb, SingularDepth(depth), ply, child, false, m, false, previous, 0);
       if (v < rb) ext = {2, true};
     }
     const int newDepth = depth + ext.Amount - 2;
@@ -247,7 +244,7 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
           IgnoresThreat(board, m, threat)) {
         skip = true;
       } else if (reducedDepth < 14) {
-        const int v = adjusted + danger + FutilityMargin[reducedDepth] - 2 * legalMoves;
+        const int v = FutilityValue(adjusted, danger, reducedDepth, legalMoves);
         if (v < beta) {
           if (v > best) best = v;
           skip = true;
@@ -277,10 +274,8 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
     } else {
       bool fullDepth = true;
       if (depth >= 7 && !givesCheck && quietCandidate) {
-        int r = pvNode ? ReductionPv[row][column] : ReductionNonPv[row][column];
+        const int r = LateMoveReduction(pvNode, depth, legalMoves, newDepth);
         if (r > 0) {
-          // The reduced search keeps at least one ply.
-          if (newDepth - r < 2) r = newDepth - 2;
           score = -AlphaBeta(board, history, -alpha - 1, -alpha, newDepth - r, ply + 1, child, true, 0, true, m,
                              legalMoves);
           fullDepth = score > alpha;

@@ -40,6 +40,10 @@ void BuildRootList(TBoard& board, TMoveList& rootList);
 int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth, TMoveList& rootList,
                TPvLine& best);
 void MarkRootBest(TMoveList& rootList, Move m);
+// The move handed to "bestmove" must be legal in this position: a line whose
+// first move is not in the root list gives way to the first root move, and
+// a line left from an earlier search keeps no move to ponder on.
+void KeepBestLineInRoot(const TMoveList& rootList, TPvLine& best, bool lineFromThisSearch);
 
 // The variation of a node: its move followed by the child's variation,
 // cut to what the record holds.

@@ -62,6 +62,19 @@ TExtension ExtensionOf(const TBoard& board, Move m, bool givesCheck, bool pvNode
   return {ext < 2 ? ext : 2, dangerous};
 }
 
+bool RazoringApplies(const TBoard& board, bool pvNode, int depth, int beta, Move tableMove, int adjusted) {
+  return !pvNode && depth >= 0 && depth < 8 && !board.InCheck && !IsMateBound(beta) && tableMove == 0 &&
+         adjusted + RazorMargin[depth] < beta && !PawnAboutToPromote(board);
+}
+
+int LateMoveReduction(bool pvNode, int depth, int moveCount, int newDepth) {
+  const int row = ReductionRow(depth), column = ReductionColumn(moveCount);
+  int r = pvNode ? ReductionPv[row][column] : ReductionNonPv[row][column];
+  if (r <= 0) return 0;
+  if (newDepth - r < 2) r = newDepth - 2;
+  return r;
+}
+
 bool PawnAboutToPromote(const TBoard& board) {
   return ((board.PieceBB[Pawn] & RankBB[6]) | (board.PieceBB[-Pawn] & RankBB[1])) != 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/node.h"
 
 // Indexed by node type: [0] a null-window node, [1] a PV node.
 constexpr i32 CheckExtension[2] = {1, 2};
@@ -35,6 +36,41 @@ inline int ReductionRow(int depth) {
 inline int ReductionColumn(int moveCount) {
   return moveCount < 1 ? 1 : (moveCount > ReductionColumns ? ReductionColumns : moveCount);
 }
+
+inline bool IsMateBound(int beta) { return beta >= MateThreshold || beta <= -MateThreshold; }
+
+// Razoring at a null-window node far below beta at shallow depth, unless a
+// table move or a pawn about to promote says there is more to the position.
+bool RazoringApplies(const TBoard& board, bool pvNode, int depth, int beta, Move tableMove, int adjusted);
+
+// The node conditions shared by static null-move pruning and the null move:
+// never at a PV node, in check, against a mate bound, or when the side to
+// move has only king and pawns (where zugzwang is common).
+inline bool NullMoveNode(bool pvNode, bool nullAllowed, bool inCheck, int beta, int pieces) {
+  return !pvNode && nullAllowed && !inCheck && !IsMateBound(beta) && pieces > 1;
+}
+inline bool NullMoveTried(int depth, int adjusted, int beta) { return depth > 2 && adjusted >= beta; }
+inline int NullMoveReduction(int depth, int adjusted, int beta) {
+  return 6 + depth / 4 + (adjusted - 100 >= beta ? 2 : 0);
+}
+inline int StaticNullValue(int adjusted, int depth, int parentMoveNumber) {
+  return adjusted - FutilityMargin[depth] + 2 * parentMoveNumber;
+}
+
+// The futility value of a quiet move searched at reducedDepth as the
+// moveCount-th legal move; reducedDepth is 0..13.
+inline int FutilityValue(int adjusted, int danger, int reducedDepth, int moveCount) {
+  return adjusted + danger + FutilityMargin[reducedDepth] - 2 * moveCount;
+}
+
+// The singular test searches the node without the table move at half the
+// depth, against the table score lowered by the depth in centipawns.
+inline int SingularBeta(int tableScore, int depth) { return tableScore - depth; }
+inline int SingularDepth(int depth) { return depth / 2; }
+
+// The late-move reduction of a reducible move, 0 for none; the reduced
+// search keeps at least one ply.
+int LateMoveReduction(bool pvNode, int depth, int moveCount, int newDepth);
 
 struct TExtension {
   i32 Amount;      // 0..2 half plies

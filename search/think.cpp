@@ -23,6 +23,13 @@ bool InRootList(const TMoveList& rootList, Move m) {
   return false;
 }
 
+void ReportNoLegalMove(const TBoard& board, TPvLine& best) {
+  best.Count = 0;
+  if (!SearchSilent) WriteLine(board.InCheck ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+}
+
+}  // namespace
+
 // The move handed to "bestmove" must be legal in this position, whatever
 // an interrupted first iteration left in the record from an earlier search.
 void KeepBestLineInRoot(const TMoveList& rootList, TPvLine& best, bool lineFromThisSearch) {
@@ -35,13 +42,6 @@ void KeepBestLineInRoot(const TMoveList& rootList, TPvLine& best, bool lineFromT
     best.Count = 1;
   }
 }
-
-void ReportNoLegalMove(const TBoard& board, TPvLine& best) {
-  best.Count = 0;
-  if (!SearchSilent) WriteLine(board.InCheck ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
-}
-
-}  // namespace
 
 void PollOrRearm() {
   if (PollingEnabled)

@@ -1,0 +1,266 @@
+// The main search and the root: mates, draws, table answers, the excluded
+// move, Stop, the root list and its node counts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "board/attacks.h"
+#include "board/move.h"
+#include "engine/console.h"
+#include "engine/timecontrol.h"
+#include "engine/uci.h"
+#include "eval/evaluation.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+struct Search : testing::Test {
+  static inline TBoard board;
+  static inline THistory history;
+  TPvLine line;
+
+  void SetUp() override {
+    TTClear(TTBuckets);
+    ClearHistory(history);
+    SearchControl.Stop = false;
+    SearchControl.PollCountdown = 1 << 30;
+    SearchControl.Nodes = 0;
+    SearchSilent = true;
+    line.Count = 0;
+  }
+  void TearDown() override { SearchSilent = false; }
+  void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, board)) << fen; }
+  int Node(int alpha, int beta, int depth, int ply = 2, Move excluded = 0) {
+    SearchControl.Nodes = 0;
+    // The singular test searches without a null move, as here when a move
+    // is excluded.
+    return AlphaBeta(board, history, alpha, beta, depth, ply, line, excluded == 0, excluded, false, 0, 0);
+  }
+  const Tentry* Entry() {
+    const i32 index = TTProbe(board, false);
+    return index < 0 ? nullptr : &TransTable[index];
+  }
+};
+
+// The input a poll reads during a search; "stop" ends it after the chosen
+// number of nodes.
+struct StopAfter {
+  int fds[2] = {-1, -1};
+  explicit StopAfter(int nodes) {
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], "stop\n", 5), 5);
+    SetInputDescriptor(fds[0]);
+    SearchControl.StartTime = TickCount();
+    SearchControl.TimeBudget = SearchControl.TimeMax = 0xFFFFFFFFu;
+    SearchControl.PollCountdown = nodes;
+  }
+  ~StopAfter() {
+    SetInputDescriptor(0);
+    close(fds[0]);
+    close(fds[1]);
+    SearchControl.Stop = false;
+  }
+};
+
+TEST_F(Search, MatesAreFoundWithTheirDistance) {
+  struct Case {
+    const char* what;
+    const char* fen;
+    int iterations;
+    int score;
+    const char* text;
+    const char* best;
+  };
+  const Case cases[] = {
+      {"mate in 1", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, MateScore - 2, " score mate 1", "d1d8"},
+      {"mate in 2", "7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 5, MateScore - 4, " score mate 2", "f6f7"},
+      {"mate in 3, black", "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 7, MateScore - 6,
+       " score mate 3", "f8c5"},
+      {"mated in 1", "k7/8/1K6/8/8/8/8/7R b - - 0 1", 4, 3 - MateScore, " score mate -1", "a8b8"},
+      {"mated in 2", "5k2/8/5K2/8/8/8/8/7R b - - 0 1", 6, 5 - MateScore, " score mate -2", nullptr},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Set(c.fen);
+    Think(board, history, line, c.iterations);
+    EXPECT_EQ(LastSearch.Iterations, c.iterations) << c.what;
+    EXPECT_EQ(LastSearch.Score, c.score) << c.what;
+    EXPECT_EQ(ScoreText(LastSearch.Score), c.text) << c.what;
+    ASSERT_GE(line.Count, 1) << c.what;
+    if (c.best != nullptr) {
+      EXPECT_EQ(MoveToText(line.Moves[1]), c.best) << c.what;
+    }
+  }
+}
+
+TEST_F(Search, StalemateAndRepetitionScoreZero) {
+  Set("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(Node(-100, 100, 6), 0);
+  EXPECT_EQ(line.Count, 0);
+
+  Set(StartFen);
+  ApplyMoves(board, "g1f3 g8f6 f3g1 f6g8");
+  EXPECT_EQ(Node(-100, 100, 8), 0);
+  EXPECT_EQ(SearchControl.Nodes, 1u);
+}
+
+TEST_F(Search, MatedNodeScoresItsPly) {
+  Set("3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
+  EXPECT_EQ(Node(-MateScore, MateScore, 6, 4), 4 - MateScore);
+  // No node is searched from ply 63 on, so killers and lines stay in bounds.
+  EXPECT_EQ(Node(-MateScore, MateScore, 6, 63), 0);
+}
+
+TEST_F(Search, DeepPliesStayInsideTheTables) {
+  Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  for (int ply = 56; ply <= 62; ply += 3) {
+    SetUp();
+    Node(-MateScore, MateScore, 16, ply);
+    EXPECT_LE(line.Count, MaxPly - ply) << ply;
+  }
+}
+
+TEST_F(Search, TableAnswersNullWindowsButPvNodesOnlyWhenExact) {
+  Set("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const Move m = TextToMove("f1b5", board);
+  TTStore(board, 50, 8, BoundLower, m, SearchControl.Age, false, -MateScore, 0);
+  EXPECT_EQ(Node(9, 10, 8), 50);
+  EXPECT_EQ(SearchControl.Nodes, 1u);
+  ASSERT_EQ(line.Count, 1);
+  EXPECT_EQ(line.Moves[1], m);
+  // A quiet move that answers with a cut becomes the ply's first killer.
+  EXPECT_EQ(history.Killers[2][1], m);
+  // The used entry joins the current search and gains an evaluation.
+  const Tentry* e = Entry();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(TTAge(*e), SearchControl.Age);
+  i32 danger = 0;
+  EXPECT_EQ(TTEval(*e), Evaluate(board, danger));
+
+  Node(-5, 10, 8);
+  EXPECT_GT(SearchControl.Nodes, 1u);
+
+  TTClear(TTBuckets);
+  TTStore(board, 50, 8, BoundExact, 0, SearchControl.Age, false, -MateScore, 0);
+  EXPECT_EQ(Node(-5, 10, 8), 50);
+  EXPECT_EQ(line.Count, 0);
+  Node(-5, 10, 10);  // the entry is too shallow for this node
+  EXPECT_GT(SearchControl.Nodes, 1u);
+}
+
+TEST_F(Search, ExcludedSearchesKeepTheirOwnEntries) {
+  Set("k7/8/1K6/8/8/8/8/7R b - - 0 1");
+  const Move only = TextToMove("a8b8", board);
+  // The excluded move was the only one: the singular test sees alpha. The
+  // window lies far below the evaluation, out of reach of razoring.
+  EXPECT_EQ(Node(-20000, -19999, 4, 2, only), -20000);
+  EXPECT_EQ(Entry(), nullptr);
+  EXPECT_EQ(Node(-MateScore, MateScore, 4, 2), 4 - MateScore);
+  EXPECT_NE(Entry(), nullptr);
+}
+
+TEST_F(Search, StopStoresNothingAtTheInterruptedNode) {
+  Set(StartFen);
+  {
+    StopAfter stop(40);
+    Node(-MateScore, MateScore, 10);
+    EXPECT_TRUE(SearchControl.Stop);
+    const Tentry* e = Entry();
+    // Only the evaluation stored before the moves.
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(TTBound(*e), BoundNone);
+    EXPECT_EQ(TTDepth(*e), -64);
+  }
+  Node(-MateScore, MateScore, 4);
+  const Tentry* e = Entry();
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(TTBound(*e), BoundNone);
+  EXPECT_EQ(TTDepth(*e), 4);
+}
+
+TEST_F(Search, StoppedRootSearchKeepsThePreviousLine) {
+  Set(StartFen);
+  TMoveList root;
+  BuildRootList(board, root);
+
+  TPvLine best;
+  best.Count = 2;
+  best.Moves[1] = TextToMove("e2e4", board);
+  best.Moves[2] = MakeMoveWord(52, 36);  // e7e5
+  SearchControl.Stop = true;
+  EXPECT_EQ(RootSearch(board, history, -MateScore, MateScore, 4, root, best), -MateScore);
+  EXPECT_EQ(best.Count, 2);
+  EXPECT_EQ(MoveToText(best.Moves[1]), "e2e4");
+  EXPECT_EQ(MoveToText(best.Moves[2]), "e7e5");
+  SearchControl.Stop = false;
+
+  RootSearch(board, history, -MateScore, MateScore, 2, root, best);
+  const TPvLine finished = best;
+  ASSERT_GE(finished.Count, 1);
+  {
+    // Stopped inside the first root move of a deeper iteration.
+    StopAfter stop(30);
+    RootSearch(board, history, -MateScore, MateScore, 10, root, best);
+    EXPECT_TRUE(SearchControl.Stop);
+  }
+  ASSERT_EQ(best.Count, finished.Count);
+  for (int i = 1; i <= best.Count; i++) EXPECT_EQ(best.Moves[i], finished.Moves[i]);
+}
+
+TEST_F(Search, RootListHoldsTheLegalMovesScoredForTheOpponent) {
+  struct Case {
+    const char* fen;
+    int count;
+  };
+  const Case cases[] = {
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 48},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14},
+      {"rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3", 6},  // in check
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},                                 // stalemate
+  };
+  for (const Case& c : cases) {
+    Set(c.fen);
+    const u64 key = board.Key;
+    TMoveList root;
+    BuildRootList(board, root);
+    EXPECT_EQ(root.Count, c.count) << c.fen;
+    EXPECT_EQ(board.Key, key);
+    for (int i = 1; i <= root.Count; i++) {
+      TUndo undo;
+      SaveState(board, undo);
+      const int side = board.SideToMove;
+      MakeMove(side, root.Moves[i], board, undo);
+      board.InCheck = IsAttacked(side, board.KingSq[side ^ 1], board);
+      i32 danger = 0;
+      EXPECT_EQ(root.Scores[i], Evaluate(board, danger)) << c.fen << " " << MoveToText(root.Moves[i]);
+      UnmakeMove(board.SideToMove ^ 1, board, undo);
+    }
+  }
+}
+
+TEST_F(Search, RootMovesAreOrderedByTheEffortTheyCost) {
+  Set(StartFen);
+  TMoveList root;
+  BuildRootList(board, root);
+  TPvLine best;
+  best.Count = 0;
+  SearchControl.Nodes = 0;
+  RootSearch(board, history, -MateScore, MateScore, 6, root, best);
+  i64 spent = 0;
+  for (int i = 1; i <= root.Count; i++) spent += root.Scores[i];
+  EXPECT_EQ(spent, i64(SearchControl.Nodes));
+
+  ASSERT_GE(best.Count, 1);
+  const Move previousBest = best.Moves[1];
+  MarkRootBest(root, previousBest);
+  int marked = 0;
+  for (int i = 1; i <= root.Count; i++)
+    if (root.Scores[i] == RootBestScore) marked++;
+  EXPECT_EQ(marked, 1);
+  RootSearch(board, history, -MateScore, MateScore, 2, root, best);
+  EXPECT_EQ(root.Moves[1], previousBest);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Iterative deepening: the clock rules between iterations, the info lines,
+// the root reports and the hand-over of the best line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/move.h"
+#include "engine/console.h"
+#include "engine/timecontrol.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+TEST(ThinkRules, ScoreTextTurnsAtTheMateThreshold) {
+  const std::pair<int, const char*> cases[] = {
+      {MateScore - 2, " score mate 1"},  {MateScore - 4, " score mate 2"},   {MateScore - 5, " score mate 2"},
+      {3 - MateScore, " score mate -1"}, {5 - MateScore, " score mate -2"},  {MateThreshold, " score cp 31872"},
+      {-MateThreshold, " score cp -31872"}, {MateThreshold + 1, " score mate 63"}, {0, " score cp 0"},
+      {-35, " score cp -35"},
+  };
+  for (const auto& [score, text] : cases) EXPECT_EQ(ScoreText(score), text) << score;
+}
+
+TEST(ThinkRules, NodesPerSecondDividesFirst) {
+  EXPECT_EQ(NodesPerSecond(1234, 0), 0u);
+  EXPECT_EQ(NodesPerSecond(1234, 1000), 1000u);
+  EXPECT_EQ(NodesPerSecond(999, 1000), 0u);
+  EXPECT_EQ(NodesPerSecond(5000, 3), 1666000u);
+  EXPECT_EQ(NodesPerSecond(0xFFFFFFFFu, 1), 4294967295000u);
+}
+
+TEST(ThinkRules, InfoLineFieldsInOrderEndingWithABlank) {
+  TBoard board;
+  ASSERT_TRUE(SetPosition(StartFen, board));
+  TPvLine line;
+  line.Count = 2;
+  line.Moves[1] = TextToMove("e2e4", board);
+  line.Moves[2] = MakeMoveWord(52, 36);
+  line.Moves[3] = TextToMove("d2d4", board);  // beyond Count: not printed
+  EXPECT_EQ(InfoLine(11, 1000, 1234, 17, line), "info depth 11 time 1000 nodes 1234 nps 1000 score cp 17 pv e2e4 e7e5 ");
+  line.Count = 1;
+  EXPECT_EQ(InfoLine(3, 0, 77, MateScore - 2, line), "info depth 3 time 0 nodes 77 nps 0 score mate 1 pv e2e4 ");
+}
+
+TEST(ThinkRules, WhenTheLinesAppearAndTheIterationsStop) {
+  // Short searches keep their first nine iterations to themselves.
+  EXPECT_FALSE(InfoLineDue(9, 0, 1000));
+  EXPECT_TRUE(InfoLineDue(10, 0, 1000));
+  EXPECT_FALSE(InfoLineDue(1, 500, 1000));
+  EXPECT_TRUE(InfoLineDue(1, 501, 1000));
+  EXPECT_TRUE(InfoLineDue(1, 1, 1));
+  // No new iteration after 60 % of the normal allowance.
+  EXPECT_TRUE(NormalAllowanceSpent(601, 1000, 1000));
+  EXPECT_FALSE(NormalAllowanceSpent(600, 1000, 1000));
+  EXPECT_FALSE(NormalAllowanceSpent(900, 1000, 500));  // the larger allowance is in force
+  EXPECT_TRUE(NormalAllowanceSpent(1, 0, 0));          // no clock given
+  EXPECT_FALSE(NormalAllowanceSpent(0, 0, 0));
+}
+
+TEST(ThinkRules, ScoreSwingOfMoreThan40TakesTheLargerAllowance) {
+  struct Case {
+    int before, previous;
+    u32 expected;
+  };
+  const Case cases[] = {
+      {-MateScore, -MateScore, 1000},  // first iteration
+      {-MateScore, 25, 5000},          // second iteration: measured against -32000
+      {10, 51, 5000},  {10, 50, 1000},  {51, 10, 5000},
+      {50, 10, 1000},  {-20, -61, 5000}, {-20, -60, 1000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AllowanceFor(c.before, c.previous, 1000, 5000), c.expected) << c.before << " " << c.previous;
+}
+
+TEST(ThinkRules, OnlyUnansweredPonderAndInfiniteSearchesWait) {
+  EXPECT_TRUE(MustWaitForGui(PonderAllowance, PonderAllowance));
+  EXPECT_TRUE(MustWaitForGui(InfiniteAllowance, InfiniteAllowance));
+  EXPECT_FALSE(MustWaitForGui(PonderAllowance, InfiniteAllowance));
+  EXPECT_FALSE(MustWaitForGui(2000, 15000));
+  EXPECT_FALSE(MustWaitForGui(PonderAllowance, 15000));  // after "ponderhit"
+}
+
+TEST(ThinkRules, BestLineAlwaysStartsWithARootMove) {
+  TBoard board;
+  ASSERT_TRUE(SetPosition(StartFen, board));
+  TMoveList root;
+  BuildRootList(board, root);
+  const Move e2e4 = TextToMove("e2e4", board), e7e5 = MakeMoveWord(52, 36);
+  const Move foreign = MakeMoveWord(12, 44);  // e2e6: no move of this position
+  struct Case {
+    const char* what;
+    int count;
+    Move first;
+    bool fresh;
+    int keptCount;
+    Move keptFirst;
+  };
+  const Case cases[] = {
+      {"a line of this search stays", 2, e2e4, true, 2, e2e4},
+      {"an old line loses its move to ponder on", 2, e2e4, false, 1, e2e4},
+      {"a move of another position gives way", 2, foreign, false, 1, root.Moves[1]},
+      {"an empty line gets the first root move", 0, 0, false, 1, root.Moves[1]},
+  };
+  for (const Case& c : cases) {
+    TPvLine line;
+    line.Count = c.count;
+    line.Moves[1] = c.first;
+    line.Moves[2] = e7e5;
+    KeepBestLineInRoot(root, line, c.fresh);
+    EXPECT_EQ(line.Count, c.keptCount) << c.what;
+    EXPECT_EQ(line.Moves[1], c.keptFirst) << c.what;
+  }
+}
+
+struct ThinkRun : testing::Test {
+  static inline TBoard board;
+  static inline THistory history;
+  TPvLine line;
+  int fds[2] = {-1, -1};
+
+  void SetUp() override {
+    TTClear(TTBuckets);
+    line.Count = 0;
+    SearchSilent = false;
+  }
+  void TearDown() override {
+    if (fds[0] >= 0) {
+      SetInputDescriptor(0);
+      close(fds[0]);
+      close(fds[1]);
+    }
+  }
+  void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, board)) << fen; }
+  void Input(const std::string& text) {
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+    SetInputDescriptor(fds[0]);
+  }
+  std::vector<std::string> Run(int iterations) {
+    testing::internal::CaptureStdout();
+    Think(board, history, line, iterations);
+    return Lines(testing::internal::GetCapturedStdout());
+  }
+};
+
+TEST_F(ThinkRun, FixedDepthPrintsFromTheTenthIterationOn) {
+  Set("8/8/4k3/8/8/4K3/4P3/8 w - - 0 1");
+  const std::vector<std::string> out = Run(11);
+  ASSERT_EQ(out.size(), 2u);
+  const std::regex info(
+      "info depth (\\d+) time \\d+ nodes (\\d+) nps \\d+ score (cp -?\\d+|mate -?\\d+) pv ([a-h][1-8][a-h][1-8][qrbn]? )+");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(out[0], m, info)) << out[0];
+  EXPECT_EQ(m[1], "10");
+  ASSERT_TRUE(std::regex_match(out[1], m, info)) << out[1];
+  EXPECT_EQ(m[1], "11");
+  EXPECT_EQ(std::stoul(m[2]), SearchControl.Nodes);
+  EXPECT_EQ(LastSearch.Iterations, 11);
+  EXPECT_EQ(out[1].find(" pv " + MoveToText(line.Moves[1]) + " "), out[1].find(" pv "));
+}
+
+TEST_F(ThinkRun, RootWithoutALegalMoveReportsDepthZeroAndNoMove) {
+  struct Case {
+    const char* fen;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "info depth 0 score mate 0"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+  };
+  for (const Case& c : cases) {
+    Set(c.fen);
+    line.Count = 3;  // whatever an earlier search left
+    const std::vector<std::string> out = Run(5);
+    ASSERT_EQ(out.size(), 1u) << c.fen;
+    EXPECT_EQ(out[0], c.report);
+    EXPECT_EQ(line.Count, 0);
+  }
+}
+
+TEST_F(ThinkRun, FixedDepthReadsNoInput) {
+  Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  Input("stop\n");
+  SearchSilent = true;
+  Think(board, history, line, 9);
+  EXPECT_GT(SearchControl.Nodes, 100000u);  // the first poll was due
+  EXPECT_EQ(LastSearch.Iterations, 9);
+  EXPECT_GT(InputAvailable(), 0);
+}
+
+TEST_F(ThinkRun, StopEndsATimedSearchWithTheLastFinishedLine) {
+  Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  Input("isready\nstop\n");
+  SearchControl.TimeBudget = SearchControl.TimeMax = 100000000;
+  const std::vector<std::string> out = Run(MaxIterations);
+  EXPECT_TRUE(SearchControl.Stop);
+  EXPECT_GE(LastSearch.Iterations, 1);
+  EXPECT_LT(LastSearch.Iterations, MaxIterations);
+  // Every printed line belongs to a finished iteration.
+  for (const std::string& l : out) EXPECT_EQ(l.rfind("info depth ", 0), 0u) << l;
+  TMoveList root;
+  BuildRootList(board, root);
+  bool inRoot = false;
+  for (int i = 1; i <= root.Count; i++) inRoot = inRoot || root.Moves[i] == line.Moves[1];
+  EXPECT_TRUE(inRoot);
+}
+
+TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
+  Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  Input("isready\nstop\ngo\n");
+  SearchControl.TimeBudget = SearchControl.TimeMax = InfiniteAllowance;
+  const std::vector<std::string> out = Run(MaxIterations);
+  EXPECT_EQ(LastSearch.Iterations, MaxIterations);
+  size_t depthLines = 0;
+  for (const std::string& l : out) depthLines += l.rfind("info depth ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(depthLines, size_t(MaxIterations - 9));
+  // The wait took lines up to "stop" and left the rest.
+  EXPECT_EQ(ReadLine(InputAvailable()), "go");
+}
+
+TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
+  Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  TMoveList root;
+  BuildRootList(board, root);
+  SearchControl.Stop = false;
+  SearchControl.PollCountdown = 1 << 30;
+  RootSearch(board, history, -MateScore, MateScore, 2, root, line);
+  const Move mate = line.Moves[1];
+  struct Case {
+    int depth;
+    u32 budget;
+    bool announced;
+  };
+  const Case cases[] = {{22, 3001, true}, {22, 3000, false}, {20, 100000, false}};
+  for (const Case& c : cases) {
+    SearchControl.TimeBudget = SearchControl.TimeMax = c.budget;
+    MarkRootBest(root, mate);  // the mate first, so the rest is cut at once
+    testing::internal::CaptureStdout();
+    RootSearch(board, history, -MateScore, MateScore, c.depth, root, line);
+    const std::vector<std::string> out = Lines(testing::internal::GetCapturedStdout());
+    if (!c.announced) {
+      EXPECT_TRUE(out.empty()) << c.depth << " " << c.budget;
+      continue;
+    }
+    ASSERT_EQ(out.size(), size_t(root.Count));
+    for (int i = 1; i <= root.Count; i++)
+      EXPECT_EQ(out[i - 1],
+                "info currmovenumber " + std::to_string(i) + " info currmove " + MoveToText(root.Moves[i]));
+    EXPECT_EQ(MoveToText(root.Moves[1]), "d1d8");
+  }
+}
+
+}  // namespace
