@@ -17,12 +17,15 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr int Games = 1;
 constexpr int MovePlyCap = 30;
 #else
-constexpr int Games = 2;
 constexpr int MovePlyCap = 80;
 #endif
+
+// One game from the start, and one from a won ending so that a game also
+// runs to its natural end.
+const char* const Openings[] = {"position startpos moves", "position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1 moves"};
+constexpr int Games = sizeof Openings / sizeof Openings[0];
 
 // 800 ms for 20 moves: a 40 ms allowance per move, 200 ms at most.
 const char* const GoLine = "go wtime 800 btime 800 movestogo 20";
@@ -114,7 +117,7 @@ TEST(SelfPlay, GamesEndWithLegalMovesInTime) {
       p.Send("isready");
       ASSERT_TRUE(p.WaitFor("readyok", line, AnswerMs));
     }
-    std::string position = "position startpos moves";
+    std::string position = Openings[game];
     std::map<std::string, int> seen;
     std::string result = "move cap";
     long long slowest = 0;
