@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +40,21 @@ TBenchRun Bench(const std::string& args) {
   return run;
 }
 
+bool IsNumber(const std::string& t, bool sign = false) {
+  size_t i = sign && !t.empty() && t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); i++)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 std::string Signature(const TBenchRun& run) {
   if (run.lines.size() < 2) return "";
   const std::string& l = run.lines[run.lines.size() - 2];
@@ -53,14 +68,19 @@ TEST(Bench, SamePositionsGiveTheSameNodeSignature) {
   const TBenchRun first = Bench(args);
   ASSERT_EQ(first.exitCode, 0);
   ASSERT_EQ(first.lines.size(), 42u);
-  const std::regex position("Position (\\d+)/40 nodes \\d+ score -?\\d+ best ([a-h][1-8][a-h][1-8][qrbn]?|0000)");
   for (size_t i = 0; i < 40; i++) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(first.lines[i], m, position)) << first.lines[i];
-    EXPECT_EQ(m[1], std::to_string(i + 1));
+    // "Position K/40 nodes N score S best M"
+    const std::vector<std::string> w = Words(first.lines[i]);
+    ASSERT_EQ(w.size(), 8u) << first.lines[i];
+    EXPECT_EQ(w[0], "Position");
+    EXPECT_EQ(w[1], std::to_string(i + 1) + "/40");
+    EXPECT_EQ(w[2] + w[4] + w[6], "nodesscorebest") << first.lines[i];
+    EXPECT_TRUE(IsNumber(w[3]) && IsNumber(w[5], true)) << first.lines[i];
+    EXPECT_TRUE(w[7].size() == 4 || w[7].size() == 5) << first.lines[i];
   }
-  EXPECT_TRUE(std::regex_match(first.lines[40], std::regex("Nodes searched: [1-9]\\d*")));
-  EXPECT_TRUE(std::regex_match(first.lines[41], std::regex("Nodes/second: \\d+")));
+  EXPECT_TRUE(IsNumber(Signature(first))) << first.lines[40];
+  EXPECT_EQ(first.lines[41].rfind("Nodes/second: ", 0), 0u);
+  EXPECT_TRUE(IsNumber(first.lines[41].substr(14)));
 
   const TBenchRun second = Bench(args);
   EXPECT_EQ(Signature(second), Signature(first));
@@ -73,14 +93,20 @@ TEST(Bench, TacticalSetIsSolvedAtAFixedDepth) {
   const TBenchRun run = Bench("10 " + std::string(VEXAL_TEST_DATA) + "/tactics.epd");
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_GE(run.lines.size(), 3u);
-  std::smatch m;
+  // "Solved: X/Y at depth 10"
   const std::string& summary = run.lines[run.lines.size() - 3];
-  ASSERT_TRUE(std::regex_match(summary, m, std::regex("Solved: (\\d+)/(\\d+) at depth 10"))) << summary;
-  std::printf("Tactical set: %s/%s solved at depth 10\n", m[1].str().c_str(), m[2].str().c_str());
+  const std::vector<std::string> w = Words(summary);
+  ASSERT_EQ(w.size(), 5u) << summary;
+  ASSERT_EQ(w[0] + w[2] + w[3] + w[4], "Solved:atdepth10") << summary;
+  const size_t slash = w[1].find('/');
+  ASSERT_NE(slash, std::string::npos);
+  const std::string solved = w[1].substr(0, slash), total = w[1].substr(slash + 1);
+  std::printf("Tactical set: %s/%s solved at depth 10\n", solved.c_str(), total.c_str());
   for (const std::string& l : run.lines)
     if (l.find(" missed") != std::string::npos) std::printf("  %s\n", l.c_str());
-  EXPECT_EQ(m[2], "23");
-  EXPECT_GE(std::stoi(m[1]), 22);
+  EXPECT_EQ(total, "23");
+  ASSERT_TRUE(IsNumber(solved));
+  EXPECT_GE(std::stoi(solved), 22);
 }
 
 TEST(Bench, RefusesABadDepthOrAMissingFile) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,49 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+bool IsNumber(const std::string& t, bool sign = false) {
+  size_t i = sign && !t.empty() && t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); i++)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
+bool IsMoveText(const std::string& t) {
+  if (t.size() != 4 && t.size() != 5) return false;
+  for (int i : {0, 2})
+    if (t[i] < 'a' || t[i] > 'h' || t[i + 1] < '1' || t[i + 1] > '8') return false;
+  return t.size() == 4 || std::string("qrbn").find(t[4]) != std::string::npos;
+}
+
+// The fields of an "info depth " line, or Depth -1 when it is malformed:
+// depth, time, nodes, nps, score (cp or mate), pv with at least one move,
+// and a blank after the last move.
+struct TInfo {
+  int Depth = -1;
+  unsigned long Nodes = 0;
+  std::string FirstMove;
+};
+
+TInfo ParseInfo(const std::string& line) {
+  TInfo info;
+  if (line.empty() || line.back() != ' ') return info;
+  std::istringstream in(line);
+  std::vector<std::string> t;
+  for (std::string w; in >> w;) t.push_back(w);
+  const char* const keys[] = {"info", "depth", nullptr, "time", nullptr, "nodes", nullptr, "nps", nullptr, "score"};
+  if (t.size() < 14) return info;
+  for (size_t i = 0; i < 10; i++)
+    if (keys[i] != nullptr ? t[i] != keys[i] : !IsNumber(t[i])) return info;
+  if ((t[10] != "cp" && t[10] != "mate") || !IsNumber(t[11], true) || t[12] != "pv") return info;
+  for (size_t i = 13; i < t.size(); i++)
+    if (!IsMoveText(t[i])) return info;
+  info.Depth = std::stoi(t[2]);
+  info.Nodes = std::stoul(t[6]);
+  info.FirstMove = t[13];
+  return info;
 }
 
 TEST(ThinkRules, ScoreTextTurnsAtTheMateThreshold) {
@@ -159,16 +201,12 @@ TEST_F(ThinkRun, FixedDepthPrintsFromTheTenthIterationOn) {
   Set("8/8/4k3/8/8/4K3/4P3/8 w - - 0 1");
   const std::vector<std::string> out = Run(11);
   ASSERT_EQ(out.size(), 2u);
-  const std::regex info(
-      "info depth (\\d+) time \\d+ nodes (\\d+) nps \\d+ score (cp -?\\d+|mate -?\\d+) pv ([a-h][1-8][a-h][1-8][qrbn]? )+");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(out[0], m, info)) << out[0];
-  EXPECT_EQ(m[1], "10");
-  ASSERT_TRUE(std::regex_match(out[1], m, info)) << out[1];
-  EXPECT_EQ(m[1], "11");
-  EXPECT_EQ(std::stoul(m[2]), SearchControl.Nodes);
+  EXPECT_EQ(ParseInfo(out[0]).Depth, 10) << out[0];
+  const TInfo last = ParseInfo(out[1]);
+  EXPECT_EQ(last.Depth, 11) << out[1];
+  EXPECT_EQ(last.Nodes, SearchControl.Nodes);
+  EXPECT_EQ(last.FirstMove, MoveToText(line.Moves[1]));
   EXPECT_EQ(LastSearch.Iterations, 11);
-  EXPECT_EQ(out[1].find(" pv " + MoveToText(line.Moves[1]) + " "), out[1].find(" pv "));
 }
 
 TEST_F(ThinkRun, RootWithoutALegalMoveReportsDepthZeroAndNoMove) {
@@ -209,7 +247,7 @@ TEST_F(ThinkRun, StopEndsATimedSearchWithTheLastFinishedLine) {
   EXPECT_GE(LastSearch.Iterations, 1);
   EXPECT_LT(LastSearch.Iterations, MaxIterations);
   // Every printed line belongs to a finished iteration.
-  for (const std::string& l : out) EXPECT_EQ(l.rfind("info depth ", 0), 0u) << l;
+  for (const std::string& l : out) EXPECT_GT(ParseInfo(l).Depth, 0) << l;
   TMoveList root;
   BuildRootList(board, root);
   bool inRoot = false;
@@ -223,9 +261,13 @@ TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
   SearchControl.TimeBudget = SearchControl.TimeMax = InfiniteAllowance;
   const std::vector<std::string> out = Run(MaxIterations);
   EXPECT_EQ(LastSearch.Iterations, MaxIterations);
-  size_t depthLines = 0;
-  for (const std::string& l : out) depthLines += l.rfind("info depth ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(depthLines, size_t(MaxIterations - 9));
+  int depth = 9;
+  for (const std::string& l : out) {
+    if (l.rfind("info depth ", 0) == 0) {
+      EXPECT_EQ(ParseInfo(l).Depth, ++depth) << l;
+    }
+  }
+  EXPECT_EQ(depth, MaxIterations);
   // The wait took lines up to "stop" and left the rest.
   EXPECT_EQ(ReadLine(InputAvailable()), "go");
 }
