@@ -1,6 +1,8 @@
 // Endgame recognisers, the bishop-and-knight mate and king proximity.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "eval/endgame.h"
 
 namespace {
@@ -87,6 +89,117 @@ TEST_F(Endgame, PawnlessKingProximityGoesOn) {
       {"r6r/8/3k4/8/3K4/8/8/R6R b - - 0 1", false, -50, -50},
   };
   for (const auto& c : cases) ExpectEndgame(c);
+}
+
+// A position with the given men besides the kings: pieces on the back rank,
+// pawns on the rank in front, so that no king stands in check.
+std::string MaterialFen(const std::string& white, const std::string& black) {
+  char ranks[8][9];
+  for (auto& r : ranks) {
+    for (int f = 0; f < 8; ++f) r[f] = '1';
+    r[8] = 0;
+  }
+  ranks[0][4] = 'K';
+  ranks[7][4] = 'k';
+  auto place = [&ranks](const std::string& men, int backRank, int pawnRank, bool isWhite) {
+    int piece = 0, pawn = 0;
+    for (char c : men) {
+      const char letter = char(isWhite ? c : c - 'A' + 'a');
+      if (c == 'P') {
+        ranks[pawnRank][pawn++] = letter;
+      } else {
+        if (piece == 4) ++piece;  // the king's square
+        ranks[backRank][piece++] = letter;
+      }
+    }
+  };
+  place(white, 0, 1, true);
+  place(black, 7, 6, false);
+  std::string fen;
+  for (int r = 7; r >= 0; --r) fen += std::string(ranks[r]) + (r ? "/" : "");
+  return fen + " w - - 0 1";
+}
+
+// One case per row of the scale rules: the white men are the side scaled by
+// Wmul; Bmul is the same rule seen from black.
+TEST_F(Endgame, ScaleFactorRows) {
+  const struct {
+    const char *white, *black;
+    i32 wmul, bmul;
+  } cases[] = {
+      // White without pawns.
+      {"N", "P", 0, 10},
+      {"NN", "", 0, 0},
+      {"NN", "P", 3, 10},
+      {"BN", "B", 1, 0},
+      {"BB", "N", 8, 0},
+      {"R", "N", 2, 0},
+      {"BN", "R", 1, 1},
+      {"RN", "R", 1, 1},
+      {"RN", "BN", 2, 1},
+      {"RB", "NN", 6, 1},
+      {"RN", "RN", 2, 2},
+      {"NNB", "R", 2, 1},
+      {"BBN", "R", 7, 1},
+      {"NNB", "BN", 2, 1},
+      {"BBN", "NN", 4, 1},
+      {"NNN", "RN", 2, 2},
+      {"Q", "NN", 2, 1},
+      {"Q", "BN", 8, 1},
+      {"Q", "BB", 7, 1},
+      {"Q", "RB", 1, 2},
+      {"RR", "BN", 7, 1},
+      {"RR", "RN", 2, 2},
+      {"RR", "RR", 1, 1},
+      {"RBN", "RN", 3, 2},
+      {"RBN", "BNN", 2, 2},
+      {"RBN", "Q", 2, 1},
+      {"BBNN", "RN", 4, 2},
+      {"BBNN", "BBN", 2, 2},
+      {"BBNN", "Q", 8, 1},
+      {"BBNN", "RR", 1, 1},
+      {"BBNN", "QB", 1, 2},
+      {"QN", "RBN", 2, 2},
+      {"QN", "RR", 3, 1},
+      {"QB", "RR", 7, 1},
+      {"QN", "QN", 1, 1},
+      {"RBBN", "Q", 9, 1},
+      {"RBBN", "RR", 7, 1},
+      {"RBBN", "RBN", 3, 2},
+      {"RBBN", "BBNN", 1, 1},
+      {"RBBN", "RRN", 1, 1},
+      {"RRB", "Q", 8, 1},
+      {"RRN", "Q", 7, 1},
+      {"RRN", "RR", 3, 1},
+      {"RRB", "RBN", 2, 2},
+      {"RRN", "BBNN", 1, 1},
+      {"QR", "RB", 9, 2},  // heavy material 14 against 8
+      {"QR", "QN", 2, 1},  // 14 against 12
+      {"QR", "QR", 1, 1},
+      {"R", "", 10, 0},  // no row for a rook against nothing, nor a queen against a rook
+      {"Q", "R", 10, 1},
+      // White with one pawn.
+      {"NP", "B", 3, 0},
+      {"NNP", "B", 3, 0},
+      {"NNP", "BP", 5, 10},
+      {"RP", "N", 7, 0},
+      {"RP", "R", 8, 1},
+      {"RP", "BN", 10, 1},
+      {"BNP", "R", 4, 1},
+      {"RNP", "RN", 3, 2},
+      {"RRP", "RR", 5, 1},
+      {"RRP", "Q", 5, 1},
+      {"QP", "RR", 7, 1},
+      {"QP", "Q", 7, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string fen = MaterialFen(c.white, c.black);
+    TBoard board;
+    ASSERT_TRUE(SetPosition(fen, board)) << fen;
+    const TMatHash& e = MatTable[EvaluateMaterial(board)];
+    EXPECT_EQ(e.Wmul, c.wmul) << fen;
+    EXPECT_EQ(e.Bmul, c.bmul) << fen;
+  }
 }
 
 TEST(KingDistance, IsChebyshev) {

@@ -1,6 +1,10 @@
 // Material entries: balance, phase, scales and classes, and the hash probe.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <string>
+
 #include "eval/material.h"
 
 namespace {
@@ -25,6 +29,32 @@ const TMatHash& EntryFor(const char* fen) {
   return MatTable[EvaluateMaterial(board)];
 }
 
+// The same men with the colours exchanged: ranks reversed, case swapped.
+std::string FlipColours(const char* fen) {
+  std::string placement(fen, std::strchr(fen, ' ')), flipped;
+  for (size_t end = placement.size(); end != std::string::npos;) {
+    const size_t slash = placement.rfind('/', end - 1);
+    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (!flipped.empty()) flipped += '/';
+    for (size_t i = begin; i < end; ++i) {
+      const char c = placement[i];
+      flipped += char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+    }
+    end = slash;
+  }
+  return flipped + " b - - 0 1";
+}
+
+// Exchanging the colours exchanges the two king-safety classes; the others
+// describe both sides alike.
+i32 FlipFlags(i32 flag) {
+  const i32 safety = MatWhiteKingSafety | MatBlackKingSafety;
+  return (flag & ~safety) | ((flag & MatWhiteKingSafety) ? MatBlackKingSafety : 0) |
+         ((flag & MatBlackKingSafety) ? MatWhiteKingSafety : 0);
+}
+
+// Checks the entry and the one for the colour-flipped position, which must
+// mirror it: the black half of every rule is written separately.
 void ExpectEntry(const TMatCase& c) {
   const TMatHash& e = EntryFor(c.fen);
   EXPECT_EQ(e.scoreMid, c.mid) << c.fen;
@@ -33,6 +63,15 @@ void ExpectEntry(const TMatCase& c) {
   EXPECT_EQ(e.Wmul, c.wmul) << c.fen;
   EXPECT_EQ(e.Bmul, c.bmul) << c.fen;
   EXPECT_EQ(e.flag, c.flag) << c.fen;
+
+  const std::string flipped = FlipColours(c.fen);
+  const TMatHash& f = EntryFor(flipped.c_str());
+  EXPECT_EQ(f.scoreMid, -c.mid) << flipped;
+  EXPECT_EQ(f.scoreend, -c.end) << flipped;
+  EXPECT_EQ(f.phase, c.phase) << flipped;
+  EXPECT_EQ(f.Wmul, c.bmul) << flipped;
+  EXPECT_EQ(f.Bmul, c.wmul) << flipped;
+  EXPECT_EQ(f.flag, FlipFlags(c.flag)) << flipped;
 }
 
 TEST_F(Material, Entries) {
@@ -54,6 +93,8 @@ TEST_F(Material, Entries) {
        MatNoPawns | MatWhiteKingSafety | MatBlackKingSafety},
       // Knight counts more with many pawns, less with few.
       {"4k1n1/pppppppp/8/8/8/8/P7/4K1N1 w - - 0 1", -7 * 80, -7 * 120 - 20 - 15, 2, 3, 12, 0},
+      // Each side's rook and bishop-pair corrections read that side's own pawn count.
+      {"r3kn2/pppppp2/8/8/8/8/PP6/R1B1KB2 w - - 0 1", 50, -51, 9, 10, 10, 0},
   };
   for (const auto& c : cases) ExpectEntry(c);
 }
@@ -74,13 +115,19 @@ TEST_F(Material, Classes) {
       {"4k3/8/8/8/8/8/8/2B1KN2 w - - 0 1", MatNoPawns | MatBishopKnightMate},
       {"2b1kn2/8/8/8/8/8/8/4K3 w - - 0 1", MatNoPawns | MatBishopKnightMate},
       {"2b1kn2/p7/8/8/8/8/8/4K3 w - - 0 1", 0},  // with a pawn it is no mate pattern
+      {"2b1kn2/8/8/8/8/8/8/2B1KN2 w - - 0 1", MatNoPawns},  // nor against a defender with pieces
       // King safety needs the enemy queen and at least five piece units.
       {"4k3/p7/8/8/8/8/P7/R2QK3 w - - 0 1", MatBlackKingSafety},
       {"4k3/p7/8/8/8/8/P7/3QK2N w - - 0 1", MatBlackKingSafety},
       {"4k3/p7/8/8/8/8/P7/3QK3 w - - 0 1", 0},
       {"r2qk3/p7/8/8/8/8/P7/4K3 w - - 0 1", MatWhiteKingSafety},
+      {"3qkn2/p7/8/8/8/8/P7/3QK3 w - - 0 1", MatWhiteKingSafety},  // queens, but not a queen ending
   };
-  for (const auto& c : cases) EXPECT_EQ(EntryFor(c.fen).flag, c.flag) << c.fen;
+  for (const auto& c : cases) {
+    EXPECT_EQ(EntryFor(c.fen).flag, c.flag) << c.fen;
+    const std::string flipped = FlipColours(c.fen);
+    EXPECT_EQ(EntryFor(flipped.c_str()).flag, FlipFlags(c.flag)) << flipped;
+  }
 }
 
 // Scale factors in tenths, for a total favouring white and one favouring black.
