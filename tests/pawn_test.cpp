@@ -67,6 +67,16 @@ TEST_F(Pawns, Structures) {
       // No own pawn can ever guard b4: backward on an open file, and then on a closed one.
       {"4k3/p7/2P5/8/8/1P6/8/4K3 w - - 0 1", 58, 65, Bit(Sq('c', 6)), Blocked(5, 0, 0, 1)},
       {"4k3/8/1pP5/8/8/1P6/8/4K3 w - - 0 1", 49, 63, Bit(Sq('c', 6)), Blocked(5, 0, 0, 2)},
+      // A neighbour on the pawn's own rank closes the gap between a2 and c2.
+      {"4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1", -2, 10, Bit(Sq('a', 2)) | Bit(Sq('b', 2)) | Bit(Sq('c', 2)),
+       Blocked(3, 1, 0, 0)},
+      // d5 is connected to both c4 and e4, and protected by both.
+      {"4k3/8/8/3P4/2P1P3/8/8/4K3 w - - 0 1", 94, 75, Bit(Sq('c', 4)) | Bit(Sq('e', 4)) | Bit(Sq('d', 5)),
+       Blocked(13, 0, 0, 0)},
+      // b2, two ranks behind, can still come up to c4: not backward, and a candidate.
+      {"4k3/8/3p4/8/2P5/8/1P6/4K3 w - - 0 1", 11, 30, Bit(Sq('b', 2)), Blocked(3, 1, 0, 3)},
+      // c5 beside b5 is no sentry: b5 stays a candidate against a7 alone.
+      {"4k3/p7/8/1Pp5/P7/8/8/4K3 w - - 0 1", 17, 40, Bit(Sq('c', 5)), Blocked(3, 0, 0, 4)},
       // Black: d4 is a protected, supported lone passer; c5 leaves a gap to a5 and, a rank
       // behind d4, is not scored as connected to it.
       {"4k3/8/8/p1p5/3p4/8/7P/4K3 w - - 0 1", -65, -48,
@@ -86,14 +96,14 @@ TEST_F(Pawns, Structures) {
 // the same structure values and marks the shelters as not yet computed.
 TEST_F(Pawns, HashHitsAndRefills) {
   TBoard board;
-  const char* fen = "r3k2r/pp3ppp/2p5/3pP3/3P4/8/PP3PPP/R3K2R w Kq - 0 1";
+  const char* fen = "r3k2r/pp3ppp/2p5/3pP3/3P4/8/PP3PPP/R3K2R w KQk - 0 1";
   const TPawnHash fresh = EntryFor(fen, board);
   const i32 slot = EvaluatePawns(board);
   EXPECT_EQ(slot, i32(board.PawnKey & 0xFFFF));
   EXPECT_EQ(fresh.wking, 255);
   EXPECT_EQ(fresh.bking, 255);
-  EXPECT_EQ(fresh.wcastle, 1);
-  EXPECT_EQ(fresh.bcastle, 8);
+  EXPECT_EQ(fresh.wcastle, 3);
+  EXPECT_EQ(fresh.bcastle, 4);
 
   TPawnHash& e = PawnTable[slot];
   e.scoremid = 999;  // a hit must not recompute
