@@ -43,6 +43,8 @@ TEST_F(Endgame, RookPawnDraws) {
       {"1k6/8/8/8/P7/8/P7/K7 w - - 0 1", true, 0, 0},
       {"1k6/8/8/8/8/8/PP6/K7 w - - 0 1", false, 160, 240},  // not every pawn on the a-file
       {"6k1/8/8/8/8/8/7P/K7 w - - 0 1", true, 0, 0},
+      {"5k2/8/8/8/8/8/7P/K7 w - - 0 1", false, 80, 120},
+      {"k7/p7/8/8/8/8/8/2K5 w - - 0 1", false, -80, -120},
       {"k7/p7/8/8/8/8/8/1K6 w - - 0 1", true, 0, 0},
       {"k7/7p/8/8/8/8/7K/8 w - - 0 1", true, 0, 0},
       {"k7/7p/8/8/8/8/6K1/8 w - - 0 1", true, 0, 0},
@@ -60,9 +62,12 @@ TEST_F(Endgame, WrongBishopDraws) {
       {"1k6/8/8/8/8/8/P7/2B1K3 w - - 0 1", true, 0, 0},
       {"2k5/8/8/8/8/8/P7/2B1K3 w - - 0 1", false, 380, 485},
       {"7k/8/8/8/8/8/7P/4K2B w - - 0 1", true, 0, 0},         // light bishop cannot cover h8
+      {"5k2/8/8/8/8/8/7P/4K2B w - - 0 1", false, 380, 485},
       {"4k1b1/p7/8/8/8/8/8/K7 w - - 0 1", true, 0, 0},        // black a-pawn, light bishop
+      {"4k1b1/p7/8/8/8/8/8/2K5 w - - 0 1", false, -380, -485},
       {"4k2b/p7/8/8/8/8/8/K7 w - - 0 1", false, -380, -485},
       {"4kb2/7p/8/8/8/8/8/7K w - - 0 1", true, 0, 0},         // black h-pawn, dark bishop
+      {"4kb2/7p/8/8/8/8/8/5K2 w - - 0 1", false, -380, -485},
   };
   for (const auto& c : cases) ExpectEndgame(c);
 }
@@ -199,6 +204,20 @@ TEST_F(Endgame, ScaleFactorRows) {
     const TMatHash& e = MatTable[EvaluateMaterial(board)];
     EXPECT_EQ(e.Wmul, c.wmul) << fen;
     EXPECT_EQ(e.Bmul, c.bmul) << fen;
+  }
+}
+
+// Rook against knight with the kings 2 to 7 files apart: the bonus shrinks
+// with the distance.
+TEST_F(Endgame, KingProximityByDistance) {
+  const i32 bonus[8] = {0, 0, 50, 40, 30, 20, 10, 0};
+  for (int d = 2; d <= 7; ++d) {
+    std::string fen = "R6n/8/8/8/8/8/8/K";
+    fen += char('0' + d - 1);
+    fen += 'k';
+    if (d < 7) fen += char('0' + 7 - d);
+    fen += " w - - 0 1";
+    ExpectEndgame({fen.c_str(), false, 145 + bonus[d], 145 + bonus[d]});
   }
 }
 
