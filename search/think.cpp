@@ -72,12 +72,14 @@ std::string InfoLine(int iteration, u32 elapsed, u32 nodes, int score, const TPv
   return text;
 }
 
+// The fractions of the allowance are compared exactly, in integers: a
+// floating-point 0.6 rounds differently on the 32-bit build's x87 unit.
 bool InfoLineDue(int iteration, u32 elapsed, u32 timeBudget) {
-  return iteration > 9 || double(elapsed) > 0.5 * double(timeBudget);
+  return iteration > 9 || 2 * u64(elapsed) > u64(timeBudget);
 }
 
 bool NormalAllowanceSpent(u32 elapsed, u32 timeBudget, u32 baseBudget) {
-  return double(elapsed) > 0.6 * double(timeBudget) && timeBudget == baseBudget;
+  return 10 * u64(elapsed) > 6 * u64(timeBudget) && timeBudget == baseBudget;
 }
 
 bool MustWaitForGui(u32 timeBudget, u32 timeMax) {

@@ -31,12 +31,18 @@ TEST(ReductionTables, RowsFollowTheNaturalLogarithm) {
       const i32 got = s.pv ? ReductionPv[s.row][c] : ReductionNonPv[s.row][c];
       EXPECT_EQ(got, s.value) << (s.pv ? "pv" : "non-pv") << " row " << s.row << " column " << c;
     }
-  // The smallest reduction is a whole ply.
+  // The smallest reduction is a whole ply. The sums pin every entry, so a
+  // build whose floating point rounds differently (the 32-bit x87) fails.
+  int pvSum = 0, nonPvSum = 0;
   for (int r = 1; r <= ReductionRows; r++)
     for (int c = 1; c <= ReductionColumns; c++) {
       EXPECT_NE(ReductionPv[r][c], 1);
       EXPECT_NE(ReductionNonPv[r][c], 1);
+      pvSum += ReductionPv[r][c];
+      nonPvSum += ReductionNonPv[r][c];
     }
+  EXPECT_EQ(pvSum, 9849);
+  EXPECT_EQ(nonPvSum, 14875);
 }
 
 TEST(ReductionTables, IndexIsClampedIntoTheTables) {
