@@ -12,6 +12,7 @@
 #include "engine/uci.h"
 #include "eval/evaluation.h"
 #include "search/search.h"
+#include "search/selectivity.h"
 #include "search/tt.h"
 
 namespace {
@@ -148,6 +149,37 @@ TEST_F(Search, TableAnswersNullWindowsButPvNodesOnlyWhenExact) {
   EXPECT_EQ(line.Count, 0);
   Node(-5, 10, 10);  // the entry is too shallow for this node
   EXPECT_GT(SearchControl.Nodes, 1u);
+}
+
+TEST_F(Search, StaticMarginsCutShallowNodesUnlessAPawnIsAboutToPromote) {
+  struct Case {
+    const char* what;
+    const char* fen;
+    int evaluation, beta, depth;
+    bool cut;
+  };
+  const Case cases[] = {
+      // Depth 2: too shallow for the null move itself.
+      {"static null move", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 1000, 100, 2, true},
+      {"static null move, white pawn on the 7th", "4k3/P7/8/8/8/8/8/R3K3 w - - 0 1", 1000, 100, 2, false},
+      {"razoring", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", -1000, 0, 3, true},
+      {"razoring, black pawn on the 2nd", "4k3/8/8/8/8/8/p7/R3K3 b - - 0 1", -1000, 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Set(c.fen);
+    // The node sees the chosen evaluation through its table entry.
+    TTStore(board, 0, -64, BoundNone, 0, SearchControl.Age, false, c.evaluation, 0);
+    const int score = Node(c.beta - 1, c.beta, c.depth);
+    const Tentry* e = Entry();
+    ASSERT_NE(e, nullptr) << c.what;
+    // A rule that cuts returns before the node stores a result of its depth
+    // (razoring leaves only its quiescence entry).
+    EXPECT_EQ(TTDepth(*e) < c.depth, c.cut) << c.what;
+    if (c.cut && c.evaluation > c.beta) {
+      EXPECT_EQ(score, c.evaluation - FutilityMargin[c.depth]) << c.what;
+    }
+  }
 }
 
 TEST_F(Search, ExcludedSearchesKeepTheirOwnEntries) {

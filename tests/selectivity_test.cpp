@@ -31,8 +31,8 @@ TEST(ReductionTables, RowsFollowTheNaturalLogarithm) {
       const i32 got = s.pv ? ReductionPv[s.row][c] : ReductionNonPv[s.row][c];
       EXPECT_EQ(got, s.value) << (s.pv ? "pv" : "non-pv") << " row " << s.row << " column " << c;
     }
-  // The smallest reduction is a whole ply. The sums pin every entry, so a
-  // build whose floating point rounds differently (the 32-bit x87) fails.
+  // The smallest reduction is a whole ply. The sums catch a build whose
+  // floating point rounds an entry differently (the 32-bit x87 unit).
   int pvSum = 0, nonPvSum = 0;
   for (int r = 1; r <= ReductionRows; r++)
     for (int c = 1; c <= ReductionColumns; c++) {
