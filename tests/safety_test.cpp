@@ -42,6 +42,14 @@ TEST(KingShelter, Values) {
       // e1 with only f2-h2: 90 + storm 25 = 115, but castling short gives 35 + 10.
       {"4k3/8/8/8/8/8/5PPP/4K2R w K - 0 1", 45, "castling alternative"},
       {"4k3/8/8/8/8/8/5PPP/4K2R w - - 0 1", 115, "no castling alternative"},
+      // e1 with bare d, e and f files (145); castling long to b1 behind a2-c2 gives 10 + 25 + 10.
+      {"4k3/8/8/8/8/8/PPP5/R3K3 w Q - 0 1", 45, "long castling alternative"},
+      // g1: g-file bare 55, f5 on the centre file 25, h-file bare 30; stormers g2
+      // (rank 7 seen from black: 35) and h3 (edge, rank 6: 35), f unstormed 10.
+      {"4k3/8/8/5P2/8/7p/6p1/6K1 w - - 0 1", 190, "storm on the king and edge files"},
+      // c1 with c4, d6 and b5 as cover (40 + 30 + 20); stormers c5 (rammed by c4, 10 / 2),
+      // d5 (10) and b4 (15).
+      {"4k3/8/3P4/1Ppp4/1pP5/8/8/2K5 w - - 0 1", 120, "advanced cover, rammed and passed stormers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
