@@ -63,8 +63,16 @@ TEST(PassedPawns, Cases) {
       // Rook ending: own rook in front -50, enemy rook on the b-file cuts the king off -30,
       // race 36 x 10 - 36 x 5, no enemy ahead +50, safe +40.
       {"R7/P5k1/8/8/8/8/6K1/1r6 w - - 0 1", 0, 0, 0, 190, "rook ending"},
+      {"7R/1k5P/8/8/8/8/1K6/6r1 w - - 0 1", 0, 0, 0, 190, "rook ending, h-file"},
+      // The fourth rank is the first that scores: race 18 x 2 - 24 x 1, free stop +2.
+      {"7k/8/8/8/4P3/8/8/K7 w - - 0 1", 0, 0, 0, 14, "pawn on the fourth rank"},
       // Queen ending: +40 in both phases, own queen ahead -10, race 300 - 180, +50, +40.
       {"1Q6/1P4k1/8/7q/8/8/6K1/8 w - - 0 1", 0, 0, 40, 240, "queen ending"},
+      // One rank further back: rook ahead -25, cut off -20, race 36 x 6 - 36 x 3, +5 +30 +20.
+      {"R7/8/P5k1/8/8/8/6K1/1r6 w - - 0 1", 0, 0, 0, 118, "rook ending, sixth rank"},
+      // Queen ending +20 in both phases (no penalty for the queen ahead below the seventh),
+      // race 30 x 6 - 30 x 3, +5 +30 +20.
+      {"1Q6/8/1P4k1/7q/8/8/6K1/8 w - - 0 1", 0, 0, 20, 165, "queen ending, sixth rank"},
       // The king escorts from above the pawn's rank in full, from beside it half.
       {"8/8/3K4/4P3/8/8/8/7k w - - 0 1", 0, 0, 0, 143, "escort ahead"},
       {"8/8/8/3KP3/8/8/8/7k w - - 0 1", 0, 0, 0, 137, "escort beside"},
