@@ -37,6 +37,11 @@ TEST(Evaluate, KnownScores) {
       // 65 x 14 / 10 = 91 for white.
       {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", 105, 0, "pawn ending, white to move"},
       {"8/8/8/4k3/8/8/4P3/4K3 b - - 0 1", -91, 0, "pawn ending, black to move"},
+      // The black king on d2 attacks the lone e3 pawn: end = 120 - 20 (structure) - 25
+      // (kings) - 5 (loose pawn) - 5 (tempo) = 65, by 14: 91 for white.
+      {"8/8/8/8/8/4P3/3k4/K7 b - - 0 1", -91, 0, "king attacks a loose pawn"},
+      // With f2 guarding e3 the pawn is not loose: 240 + 5 (structure) - 25 - 5 = 215, by 14.
+      {"8/8/8/8/8/4P3/3k1P2/K7 b - - 0 1", -301, 0, "king attacks a guarded pawn"},
   };
   for (const auto& c : cases) {
     TBoard board;
