@@ -5,7 +5,7 @@
 
 
 #include "engine/console.h"
-#include "pipe_process.h"
+#include "engine_process.h"
 
 namespace {
 
@@ -133,11 +133,12 @@ constexpr int Patience = 5000;
 #endif
 
 TEST(EngineInput, SilentAtStartAndEndsWithItsInput) {
-  TPipeChild engine(VEXAL_BINARY);
-  EXPECT_EQ(engine.OutputWithin(300), "");
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+  EXPECT_EQ(engine.RawOutputWithin(300), "");
   engine.CloseInput();
   ASSERT_TRUE(engine.EndsWithin(Patience));
-  EXPECT_EQ(engine.ExitStatus, 0);
+  EXPECT_EQ(engine.ExitCode(), 0);
 }
 
 TEST(EngineInput, QuitLines) {
@@ -145,42 +146,46 @@ TEST(EngineInput, QuitLines) {
                                   std::string(9000, 'x') + "\nquit\n",
                                   std::string(InputBufferSize, 'x') + "quit\n"};  // cut after 8192 bytes
   for (const std::string& input : quitting) {
-    TPipeChild engine(VEXAL_BINARY);
-    engine.Send(input);
+    EngineProcess engine;
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+    engine.SendRaw(input);
     ASSERT_TRUE(engine.EndsWithin(Patience)) << input.substr(0, 20);
-    EXPECT_EQ(engine.ExitStatus, 0);
-    EXPECT_EQ(engine.OutputWithin(0), "");
+    EXPECT_EQ(engine.ExitCode(), 0);
+    EXPECT_EQ(engine.RawOutputWithin(0), "");
   }
 }
 
 TEST(EngineInput, LinesThatDoNotQuit) {
   const std::string staying[] = {"QUIT\n", "quit now\n", "qu it\n", "quit", std::string(InputBufferSize - 1, 'x') + "quit\n"};
   for (const std::string& input : staying) {
-    TPipeChild engine(VEXAL_BINARY);
-    engine.Send(input);
+    EngineProcess engine;
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+    engine.SendRaw(input);
     EXPECT_FALSE(engine.EndsWithin(300)) << input.substr(0, 20);
-    engine.Send("\nquit\n");
+    engine.SendRaw("\nquit\n");
     ASSERT_TRUE(engine.EndsWithin(Patience)) << input.substr(0, 20);
-    EXPECT_EQ(engine.ExitStatus, 0);
+    EXPECT_EQ(engine.ExitCode(), 0);
   }
 }
 
 TEST(EngineInput, ALineInTwoPieces) {
-  TPipeChild engine(VEXAL_BINARY);
-  engine.Send("qu");
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+  engine.SendRaw("qu");
   EXPECT_FALSE(engine.EndsWithin(300));
-  engine.Send("it\n");
+  engine.SendRaw("it\n");
   ASSERT_TRUE(engine.EndsWithin(Patience));
-  EXPECT_EQ(engine.ExitStatus, 0);
+  EXPECT_EQ(engine.ExitCode(), 0);
 }
 
 TEST(EngineInput, AnUnterminatedLastLineCountsAtEndOfInput) {
-  TPipeChild engine(VEXAL_BINARY);
-  engine.Send("quit");
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+  engine.SendRaw("quit");
   EXPECT_FALSE(engine.EndsWithin(300));
   engine.CloseInput();
   ASSERT_TRUE(engine.EndsWithin(Patience));
-  EXPECT_EQ(engine.ExitStatus, 0);
+  EXPECT_EQ(engine.ExitCode(), 0);
 }
 
 }  // namespace

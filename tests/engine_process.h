@@ -133,6 +133,31 @@ class EngineProcess {
     return false;
   }
 
+  // Everything the engine writes within ms milliseconds, byte for byte.
+  std::string RawOutputWithin(int ms) {
+    const long long deadline = NowMs() + ms;
+    for (long long left = ms; left > 0 && Fill(int(left)); left = deadline - NowMs()) {
+    }
+    if (ms <= 0) Fill(0);
+    std::string text;
+    text.swap(buffer_);
+    return text;
+  }
+
+  // True when the process has ended on its own within ms milliseconds; it
+  // is left running otherwise.
+  bool EndsWithin(int ms) {
+    const long long deadline = NowMs() + ms;
+    while (Running()) {
+      if (NowMs() > deadline) return false;
+      usleep(5000);
+    }
+    return true;
+  }
+
+  // The exit code of an ended process, -1 when a signal ended it.
+  int ExitCode() const { return WIFEXITED(exitStatus_) ? WEXITSTATUS(exitStatus_) : -1; }
+
   // Waits for the process to end on its own; its exit code, or -1 when it
   // was still running after timeoutMs (it is then killed) or died of a signal.
   int WaitExit(int timeoutMs) {
@@ -144,7 +169,7 @@ class EngineProcess {
       }
       usleep(5000);
     }
-    return WIFEXITED(exitStatus_) ? WEXITSTATUS(exitStatus_) : -1;
+    return ExitCode();
   }
 
   void CloseInput() {
