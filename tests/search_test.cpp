@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board_checks.h"
 #include "board/move.h"
 #include "engine/console.h"
 #include "engine/timecontrol.h"
@@ -178,6 +179,56 @@ TEST_F(Search, StaticMarginsCutShallowNodesUnlessAPawnIsAboutToPromote) {
     EXPECT_EQ(TTDepth(*e) < c.depth, c.cut) << c.what;
     if (c.cut && c.evaluation > c.beta) {
       EXPECT_EQ(score, c.evaluation - FutilityMargin[c.depth]) << c.what;
+    }
+  }
+}
+
+TEST_F(Search, PrunedKingMovesAreStillTestedForLegality) {
+  struct Case {
+    const char* what;
+    const char* fen;
+    int score;
+  };
+  // Far below beta at depth 10 every king move is dropped by futility; the
+  // futility value counts only if one of them was legal.
+  const Case cases[] = {
+      {"stalemate: every skipped king move was illegal", "k7/8/1Q6/8/8/8/8/7K b - - 0 1", 0},
+      // -1000 + FutilityMargin[8] - 2 for the one legal move
+      {"one legal king move, pruned", "k7/8/8/1Q6/8/8/8/7K b - - 0 1", -702},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Set(c.fen);
+    TTStore(board, 0, -64, BoundNone, 0, SearchControl.Age, false, -1000, 0);
+    EXPECT_EQ(Node(-1, 0, 10), c.score) << c.what;
+  }
+}
+
+TEST_F(Search, EverySearchLeavesTheBoardAsItFoundIt) {
+  // En passant squares (the null move clears and restores them), castling
+  // rights, checks, promotions and a repetition in the key history.
+  const char* const fens[] = {
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  struct Window {
+    int alpha, beta, depth;
+  };
+  // Far above beta the null move is tried at the node itself.
+  const Window windows[] = {{-301, -300, 12}, {-MateScore, MateScore, 8}, {99, 100, 25}};
+  for (const char* fen : fens) {
+    Set(fen);
+    const TBoard before = board;
+    for (const Window& w : windows) {
+      SetUp();
+      Node(w.alpha, w.beta, w.depth);
+      EXPECT_TRUE(SameBoard(board, before)) << fen << " depth " << w.depth;
+      EXPECT_TRUE(BoardConsistent(board)) << fen;
+      Quiesce(board, w.alpha, w.beta, 0, 2, line);
+      EXPECT_TRUE(SameBoard(board, before)) << fen << " quiescence";
     }
   }
 }
