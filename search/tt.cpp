@@ -2,6 +2,10 @@
 #include "search/tt.h"
 
 #include <cstdlib>
+#include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/timecontrol.h"
 #include "search/node.h"
@@ -31,12 +35,57 @@ u32 DepthByte(const Tentry& e) { return (u32(e.data2) >> 8) & 255; }
 
 u64 OperationKey(const TBoard& board, bool excluded) { return excluded ? board.Key ^ ExclusionCode : board.Key; }
 
+// Which bits of the low key word an entry keeps: a power-of-two table fixes
+// the low bits through the bucket, so bits 9..31 stay; any other size maps
+// a run of at most 2^15 consecutive low words onto each bucket (the table
+// has at least 2^17 buckets), so within a bucket the low 23 bits already
+// tell the keys apart.
+u32 KeyShift = 0;
+constexpr u32 KeptLowBits = 0x7FFFFF;
+
+bool PowerOfTwo(u32 n) { return (n & (n - 1)) == 0; }
+
+// Large pages spare nearly every probe a miss in the address translation
+// cache as well; the table is aligned to them so the kernel can use them.
+constexpr size_t PageAlign = size_t(2) << 20;
+
+Tentry* AllocateTable(size_t entries) {
+  const size_t bytes = (entries * sizeof(Tentry) + PageAlign - 1) / PageAlign * PageAlign;
+  void* table = std::aligned_alloc(PageAlign, bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (table != nullptr) madvise(table, bytes, MADV_HUGEPAGE);
+#endif
+  return static_cast<Tentry*>(table);
+}
+
 }  // namespace
+
+u64 TTKeyCode(u64 key) {
+  const u32 high = u32(key >> 32);
+  const u32 low = u32(key);
+  return (u64(high) << 24) | (u64((low >> KeyShift) & KeptLowBits) << 1) | u64(key != 0);
+}
+
+u64 TTKey(i32 index) {
+  if (index < 0 || u32(index) >= 4 * TTBuckets) return 0;
+  const u64 code = TransTable[index].KeyCode;
+  if (code == 0) return 0;
+  const u32 bucket = u32(index) / 4;
+  const u64 high = code >> 24;
+  const u32 kept = u32(code >> 1) & KeptLowBits;
+  if (PowerOfTwo(TTBuckets)) return (high << 32) | (u64(kept) << 9) | (bucket & 0x1FF);
+  // The first low word of the bucket, then the one with the kept bits
+  // within the next 2^23 words.
+  const u64 first = ((u64(bucket) << 32) + TTBuckets - 1) / TTBuckets;
+  u64 low = (first & ~u64(KeptLowBits)) | kept;
+  if (low < first) low += u64(KeptLowBits) + 1;
+  return (high << 32) | (low & 0xFFFFFFFF);
+}
 
 u32 TTBucket(u64 key) {
   // A power-of-two table takes the low bits of the key (the low 20 bits at the
   // default size); any other size maps the low 32 bits onto the bucket count.
-  if ((TTBuckets & (TTBuckets - 1)) == 0) return u32(key) & (TTBuckets - 1);
+  if (PowerOfTwo(TTBuckets)) return u32(key) & (TTBuckets - 1);
   return u32((u64(u32(key)) * TTBuckets) >> 32);
 }
 
@@ -54,18 +103,19 @@ void TTResize(i64 buckets) {
   // A 32-bit process may not find room for the largest sizes: settle for the
   // largest half that fits rather than run without a table.
   while (true) {
-    TransTable = static_cast<TTT>(std::calloc(size_t(buckets) * 4, sizeof(Tentry)));
+    TransTable = AllocateTable(size_t(buckets) * 4);
     if (TransTable != nullptr || buckets <= MinBuckets) break;
     buckets /= 2;
   }
   if (TransTable == nullptr) return;
   TTBuckets = u32(buckets);
+  KeyShift = PowerOfTwo(TTBuckets) ? 9 : 0;
   TTClear(TTBuckets);
 }
 
 void TTClear(u32 buckets) {
   if (buckets > TTBuckets) buckets = TTBuckets;
-  for (u32 i = 0; i < 4 * buckets; i++) TransTable[i] = Tentry{0, 0, 0, 0};
+  if (buckets > 0) std::memset(static_cast<void*>(TransTable), 0, size_t(buckets) * 4 * sizeof(Tentry));
   SearchControl.Age = 0;
 }
 
@@ -77,9 +127,10 @@ void TTNewSearch() {
 i32 TTProbe(const TBoard& board, bool excluded) {
   if (TTBuckets == 0) return -1;
   const u64 k = OperationKey(board, excluded);
+  const u64 code = TTKeyCode(k);
   const i32 first = i32(4 * TTBucket(k));
   for (int i = 0; i < 4; i++)
-    if (u64(TransTable[first + i].Key) == k) return first + i;
+    if (TransTable[first + i].KeyCode == code) return first + i;
   return -1;
 }
 
@@ -87,13 +138,14 @@ void TTStore(const TBoard& board, int score, int depth, int bound, Move move, in
              int danger) {
   if (TTBuckets == 0) return;
   const u64 k = OperationKey(board, excluded);
+  const u64 code = TTKeyCode(k);
   Tentry* const bucket = TransTable + 4 * size_t(TTBucket(k));
   Tentry* target = bucket;
   for (int i = 0; i < 4; i++) {
     Tentry& e = bucket[i];
-    if (e.Key == 0 || u64(e.Key) == k) {
+    if (e.KeyCode == 0 || e.KeyCode == code) {
       // A known position keeps its best move when the new result has none.
-      if (move == 0 && u64(e.Key) == k) move = TTMove(e);
+      if (move == 0 && e.KeyCode == code) move = TTMove(e);
       target = &e;
       break;
     }
@@ -105,7 +157,7 @@ void TTStore(const TBoard& board, int score, int depth, int bound, Move move, in
     if (DepthByte(e) < DepthByte(*target)) s += 1;
     if (s > 0) target = &e;
   }
-  target->Key = i64(k);
+  target->KeyCode = code;
   target->data1 = PackData1(move, score);
   target->data2 = PackData2(age, bound, depth, evaluation);
   target->dangereval = u8(danger);

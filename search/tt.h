@@ -3,12 +3,16 @@
 
 #include "board/board.h"
 
+// Sixteen bytes, so that a bucket of four fills one 64-byte cache line and a
+// probe costs a single miss. The key gives up the bits that its bucket
+// already fixes (TTKeyCode); TTKey rebuilds the full key of an entry.
 struct Tentry {
-  i64 Key;
+  u64 KeyCode : 56;  // 0 marks an empty slot
+  u64 dangereval : 8;
   i32 data1;
   i32 data2;
-  u8 dangereval;
 };
+static_assert(sizeof(Tentry) == 16, "four entries must fill one cache line");
 
 enum Bound : int { BoundNone = 0, BoundLower = 1, BoundUpper = 2, BoundExact = 3 };
 
@@ -25,6 +29,11 @@ i64 TTClampBuckets(i64 buckets);
 void TTResize(i64 buckets);
 // The bucket of a (possibly xored) key; addresses every bucket of the table.
 u32 TTBucket(u64 key);
+// The compact form of a key that an entry of its bucket holds: equal for two
+// keys of the same bucket exactly when the keys are equal, and 0 only for key 0.
+u64 TTKeyCode(u64 key);
+// The full key held by entry `index` (0 for an empty slot).
+u64 TTKey(i32 index);
 void TTClear(u32 buckets);
 void TTNewSearch();
 i32 TTProbe(const TBoard& board, bool excluded);

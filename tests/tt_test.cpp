@@ -53,7 +53,7 @@ TEST_F(TransTableTest, FieldsRoundTrip) {
     const i32 index = TTProbe(board, false);
     ASSERT_GE(index, 0);
     const Tentry& e = TransTable[index];
-    EXPECT_EQ(u64(e.Key), board.Key);
+    EXPECT_EQ(TTKey(index), board.Key);
     EXPECT_EQ(TTMove(e), c.move);
     EXPECT_EQ(TTScore(e), c.score);
     EXPECT_EQ(TTDepth(e), c.depth);
@@ -113,7 +113,7 @@ TEST_F(TransTableTest, ExcludedSearchesHaveTheirOwnEntries) {
   EXPECT_EQ(TTProbe(board, false), -1);
   const i32 excluded = TTProbe(board, true);
   ASSERT_GE(excluded, 0);
-  EXPECT_EQ(u64(TransTable[excluded].Key), KeyOf(0) ^ ExclusionCode);
+  EXPECT_EQ(TTKey(excluded), KeyOf(0) ^ ExclusionCode);
   TTStore(board, -50, 8, BoundExact, 0x99, 1, false, 0, 0);
   const i32 normal = TTProbe(board, false);
   ASSERT_GE(normal, 0);
@@ -127,7 +127,7 @@ TEST_F(TransTableTest, RefreshRewritesOnlyTheSecondWordAndDanger) {
   const i32 index = Probe(KeyOf(1));
   TTRefresh(index, BoundUpper, 10, -77, 8, 200);
   const Tentry& e = TransTable[index];
-  EXPECT_EQ(u64(e.Key), KeyOf(1));
+  EXPECT_EQ(TTKey(index), KeyOf(1));
   EXPECT_EQ(TTMove(e), 0x321u);
   EXPECT_EQ(TTScore(e), 123);
   EXPECT_EQ(TTBound(e), BoundUpper);
@@ -186,6 +186,52 @@ TEST_F(TransTableTest, BucketIndexCoversTheWholeTable) {
   }
   Store(0xFFFFFFFFFFFFFFFFULL, 6, 1, 0x42);
   EXPECT_EQ(TTMove(TransTable[Probe(0xFFFFFFFFFFFFFFFFULL)]), 0x42u);
+}
+
+// An entry keeps only the key bits its bucket does not fix; every pair of
+// distinct keys that meet in one bucket must still be told apart, and the
+// full key must come back, for power-of-two tables and for the others.
+TEST_F(TransTableTest, CompactKeysTellApartTheKeysOfABucket) {
+  const u64 edgeKeys[] = {1, 5, 0x1FF, 0x200, 0x7FFFFF, 0x800000, 0xFFFFFFFFULL, u64(1) << 32, ~u64(0),
+                          0x8000000000000000ULL};
+  // The smallest table that is no power of two has the longest run of low
+  // key words per bucket.
+  for (i64 size : {i64(DefaultBuckets), i64(100) * 16384, i64(131072), i64(131072 + 16384)}) {
+    TTResize(size);
+    const auto clearBucket = [](u64 key) {
+      for (int i = 0; i < 4; i++) TransTable[4 * TTBucket(key) + i] = Tentry{};
+    };
+    u64 x = 0x9E3779B97F4A7C15ULL;
+    for (int n = 0; n < 400; n++) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      const u64 key = n < int(std::size(edgeKeys)) ? edgeKeys[n] : x;
+      clearBucket(key);
+      Store(key, 10, 1, 0x123);
+      const i32 index = Probe(key);
+      ASSERT_GE(index, 0) << size << " " << key;
+      ASSERT_EQ(TTKey(index), key) << size << " " << key;
+      for (int bit = 0; bit < 64; bit++) {
+        const u64 other = key ^ (u64(1) << bit);
+        // Key 0 is the empty mark and finds any empty slot.
+        if (other == 0 || TTBucket(other) != TTBucket(key)) continue;
+        ASSERT_EQ(Probe(other), -1) << size << " " << key << " bit " << bit;
+        // The other key takes the next slot, and both stay found.
+        Store(other, 10, 1, 0x456);
+        ASSERT_EQ(Probe(other), index + 1) << size << " " << key << " bit " << bit;
+        ASSERT_EQ(TTKey(index + 1), other);
+        ASSERT_EQ(Probe(key), index);
+        TransTable[index + 1] = Tentry{};
+      }
+    }
+    // A key whose kept bits are all zero still fills its slot.
+    const u64 low = 5, partner = low + (u64(1) << 40);
+    ASSERT_EQ(TTBucket(low), TTBucket(partner));
+    clearBucket(low);
+    Store(low, 10, 1);
+    Store(partner, 10, 1);
+    EXPECT_EQ(SlotOf(low), 0) << size;
+    EXPECT_EQ(SlotOf(partner), 1) << size;
+  }
 }
 
 TEST(MateScores, AreStoredRelativeToTheNode) {

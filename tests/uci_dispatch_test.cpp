@@ -227,13 +227,13 @@ TEST(NewGame, ClearsTheTableAndSetsTheStartPosition) {
     r->Command("position startpos moves e2e4 e7e5");
     ASSERT_NE(TransTable, nullptr);
     for (u32 i : {5u, last}) {
-      TransTable[i].Key = 77;
+      TransTable[i].KeyCode = 77;
       TransTable[i].data1 = 1;
     }
     SearchControl.Age = 9;
     r->Command(line);
     for (u32 i : {5u, last}) {
-      EXPECT_EQ(TransTable[i].Key, 0) << line << " entry " << i;
+      EXPECT_EQ(u64(TransTable[i].KeyCode), 0u) << line << " entry " << i;
       EXPECT_EQ(TransTable[i].data1, 0) << line << " entry " << i;
     }
     EXPECT_EQ(SearchControl.Age, 0) << line;
