@@ -13,6 +13,7 @@
 #include "board/keys.h"
 #include "board/move.h"
 #include "movegen/movegen.h"
+#include "fen_writer.h"
 
 // Every field that follows from the pieces, recomputed from the mailbox.
 inline ::testing::AssertionResult BoardConsistent(const TBoard& b) {
@@ -77,37 +78,6 @@ inline ::testing::AssertionResult SameBoard(const TBoard& a, const TBoard& b) {
   for (int i = 0; i <= a.HistoryCount && i < KeyHistorySize; i++)
     if (a.KeyHistory[i] != b.KeyHistory[i]) return ::testing::AssertionFailure() << "KeyHistory[" << i << "]";
   return ::testing::AssertionSuccess();
-}
-
-inline std::string BoardToFen(const TBoard& b) {
-  static const char letters[] = "kqrbnp.PNBRQK";
-  std::string fen;
-  for (int r = 7; r >= 0; r--) {
-    int gap = 0;
-    for (int f = 0; f < 8; f++) {
-      const int p = b.Squares[8 * r + f];
-      if (p == 0) {
-        gap++;
-        continue;
-      }
-      if (gap) fen += char('0' + gap);
-      gap = 0;
-      fen += letters[p + 6];
-    }
-    if (gap) fen += char('0' + gap);
-    if (r) fen += '/';
-  }
-  fen += b.SideToMove == White ? " w " : " b ";
-  std::string castling;
-  if (b.Castling & 1) castling += 'K';
-  if (b.Castling & 2) castling += 'Q';
-  if (b.Castling & 4) castling += 'k';
-  if (b.Castling & 8) castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  fen += ' ';
-  fen += b.EpSquare >= 0 ? SquareName[b.EpSquare] : "-";
-  fen += ' ' + std::to_string(b.Rule50) + " 1";
-  return fen;
 }
 
 // Plays m; false (and the board unchanged) when it leaves the own king

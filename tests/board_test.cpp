@@ -106,7 +106,7 @@ TEST(SetPositionReader, ShortTextsGiveTheStartPosition) {
   for (const char* text : {"", "startpos", "123456789"}) {
     ASSERT_TRUE(SetPosition("8/8/8/8/8/8/8/K6k w - - 0 1", b));
     ASSERT_TRUE(SetPosition(text, b));
-    EXPECT_EQ(BoardToFen(b), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") << text;
+    EXPECT_EQ(FenOf(b), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") << text;
     EXPECT_EQ(b.Castling, 15);
     EXPECT_EQ(b.EpSquare, -1);
     EXPECT_EQ(b.PieceCount[0], 7);

@@ -39,10 +39,10 @@ TEST(MakeUnmake, RandomGamesKeepKeysAndRestoreEverything) {
       ASSERT_TRUE(PlayIfLegal(b, p.move, p.undo));
       game.push_back(p);
       moves++;
-      ASSERT_TRUE(BoardConsistent(b)) << BoardToFen(b);
+      ASSERT_TRUE(BoardConsistent(b)) << FenOf(b);
       ASSERT_EQ(b.HistoryCount, int(game.size()));
-      ASSERT_TRUE(SetPosition(BoardToFen(b), fresh));
-      ASSERT_EQ(fresh.Key, b.Key) << BoardToFen(b);
+      ASSERT_TRUE(SetPosition(FenOf(b), fresh));
+      ASSERT_EQ(fresh.Key, b.Key) << FenOf(b);
       ASSERT_EQ(fresh.PawnKey, b.PawnKey);
       ASSERT_EQ(fresh.MatKey, b.MatKey);
       ASSERT_EQ(fresh.InCheck, b.InCheck);

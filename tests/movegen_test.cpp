@@ -164,7 +164,7 @@ TEST(Evasions, AreExactlyTheLegalMoves) {
     FillCheckInfo(pos, ci);
     GenerateEvasions(pos, list, ci);
     ASSERT_TRUE(SameBoard(pos, before));
-    ASSERT_EQ(Sorted(ListOf(list)), Sorted(LegalByFiltering(pos))) << BoardToFen(pos);
+    ASSERT_EQ(Sorted(ListOf(list)), Sorted(LegalByFiltering(pos))) << FenOf(pos);
   });
   EXPECT_GT(checks, 300);
 }
@@ -178,7 +178,7 @@ TEST(Captures, AreTheCapturesAndPromotionsOfTheFullList) {
     std::vector<Move> expected;
     for (Move m : ListOf(all))
       if (!IsQuiet(m)) expected.push_back(m);
-    ASSERT_EQ(Sorted(ListOf(captures)), Sorted(expected)) << BoardToFen(pos);
+    ASSERT_EQ(Sorted(ListOf(captures)), Sorted(expected)) << FenOf(pos);
   });
 }
 
@@ -213,7 +213,7 @@ TEST(CapturesChecks, CapturesAndTheQuietChecks) {
     std::vector<Move> got;
     for (Move m : ListOf(cc))
       if (!(IsPromotion(m) && !IsCapture(m))) got.push_back(m);
-    ASSERT_EQ(Sorted(got), Sorted(expected)) << BoardToFen(pos);
+    ASSERT_EQ(Sorted(got), Sorted(expected)) << FenOf(pos);
   });
 }
 

@@ -188,9 +188,9 @@ TEST(Attackers, AttackersToMatchesEveryPiecesOwnAttacks) {
         }
         if (attacks & SetMask[s]) expected |= SetMask[q];
       }
-      ASSERT_EQ(AttackersTo(pos, s), expected) << BoardToFen(pos) << " square " << s;
-      ASSERT_EQ(IsAttacked(White, s, pos), (expected & pos.Occupied[White]) != 0) << BoardToFen(pos) << " " << s;
-      ASSERT_EQ(IsAttacked(Black, s, pos), (expected & pos.Occupied[Black]) != 0) << BoardToFen(pos) << " " << s;
+      ASSERT_EQ(AttackersTo(pos, s), expected) << FenOf(pos) << " square " << s;
+      ASSERT_EQ(IsAttacked(White, s, pos), (expected & pos.Occupied[White]) != 0) << FenOf(pos) << " " << s;
+      ASSERT_EQ(IsAttacked(Black, s, pos), (expected & pos.Occupied[Black]) != 0) << FenOf(pos) << " " << s;
     }
   });
 }
