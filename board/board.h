@@ -63,6 +63,9 @@ bool SetPosition(const std::string& text, TBoard& board);
 
 void SaveState(const TBoard& board, TUndo& undo);
 void MakeMove(int side, Move m, TBoard& board, TUndo& undo);
+// The key MakeMove would give the position, worked out without playing the
+// move, so that a search can start loading the next table entry early.
+u64 KeyAfterMove(const TBoard& board, Move m);
 void UnmakeMove(int side, TBoard& board, const TUndo& undo);
 void RemovePiece(int side, int sq, int piece, TBoard& board, bool keys);
 void AddPiece(int side, int sq, int piece, TBoard& board, bool keys);

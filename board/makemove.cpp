@@ -189,6 +189,33 @@ void MakeMove(int side, Move m, TBoard& board, TUndo& undo) {
   board.KeyHistory[board.HistoryCount] = board.Key;
 }
 
+u64 KeyAfterMove(const TBoard& board, Move m) {
+  const int side = board.SideToMove;
+  const int up = side == White ? 8 : -8;
+  const int enemy = side == White ? -1 : 1;
+  const int from = MoveFrom(m), to = MoveTo(m);
+  const int piece = board.Squares[from];
+  u64 key = board.Key ^ SideKey;
+  const int rights = board.Castling & CastleMask[from] & CastleMask[to];
+  if (rights != board.Castling) key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
+  if (board.EpSquare >= 0) key ^= ZobristPiece[0][board.EpSquare];
+  if ((piece == Pawn || piece == -Pawn) && to - from == 2 * up) {
+    const int passed = from + up;
+    if (PawnAttacks[side][passed] & board.PieceBB[enemy]) key ^= ZobristPiece[0][passed];
+  }
+  if (IsCapture(m)) {
+    const int captured = board.Squares[to];
+    key ^= captured != 0 ? ZobristPiece[captured][to] : ZobristPiece[enemy][to - up];
+  }
+  const int promo = MovePromo(m);
+  key ^= ZobristPiece[piece][from] ^ ZobristPiece[promo != 0 ? -enemy * promo : piece][to];
+  if ((piece == King || piece == -King) && (from - to == 2 || to - from == 2)) {
+    const TRookJump rook = CastlingRook(to);
+    key ^= ZobristPiece[-enemy * Rook][rook.From] ^ ZobristPiece[-enemy * Rook][rook.To];
+  }
+  return key;
+}
+
 void UnmakeMove(int side, TBoard& board, const TUndo& undo) {
   const int sign = side == White ? 1 : -1;
   board.HistoryCount--;

@@ -216,6 +216,7 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
 
   for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
     if (m == excluded) continue;
+    TTPrefetch(KeyAfterMove(board, m));
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     legalMoves++;

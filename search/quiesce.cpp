@@ -100,6 +100,7 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
   TPvLine child;
 
   for (Move m; alpha < beta && (m = NextMove(list)) != 0;) {
+    TTPrefetch(KeyAfterMove(board, m));
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     const bool givesCheck = GivesCheck(board, ci, m);

@@ -82,13 +82,6 @@ u64 TTKey(i32 index) {
   return (high << 32) | (low & 0xFFFFFFFF);
 }
 
-u32 TTBucket(u64 key) {
-  // A power-of-two table takes the low bits of the key (the low 20 bits at the
-  // default size); any other size maps the low 32 bits onto the bucket count.
-  if (PowerOfTwo(TTBuckets)) return u32(key) & (TTBuckets - 1);
-  return u32((u64(u32(key)) * TTBuckets) >> 32);
-}
-
 i64 TTClampBuckets(i64 buckets) {
   if (buckets < MinBuckets) return MinBuckets;
   if (buckets > MaxBuckets) return MaxBuckets;

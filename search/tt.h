@@ -28,7 +28,17 @@ extern u32 TTBuckets;  // buckets allocated
 i64 TTClampBuckets(i64 buckets);
 void TTResize(i64 buckets);
 // The bucket of a (possibly xored) key; addresses every bucket of the table.
-u32 TTBucket(u64 key);
+// A power-of-two table takes the low bits of the key (the low 20 bits at the
+// default size); any other size maps the low 32 bits onto the bucket count.
+inline u32 TTBucket(u64 key) {
+  if ((TTBuckets & (TTBuckets - 1)) == 0) return u32(key) & (TTBuckets - 1);
+  return u32((u64(u32(key)) * TTBuckets) >> 32);
+}
+// Starts loading the bucket of a key into the cache, so that the probe of a
+// position just reached finds it there.
+inline void TTPrefetch(u64 key) {
+  if (TransTable != nullptr) __builtin_prefetch(TransTable + 4 * size_t(TTBucket(key)));
+}
 // The compact form of a key that an entry of its bucket holds: equal for two
 // keys of the same bucket exactly when the keys are equal, and 0 only for key 0.
 u64 TTKeyCode(u64 key);

@@ -1,0 +1,55 @@
+// The key worked out ahead of a move must be the key that playing it gives,
+// for every kind of move: captures, en passant, double pushes with and
+// without a pawn that could take, promotions, castling and lost rights.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "movegen/movegen.h"
+
+namespace {
+
+// Every pseudo-legal move of the position and, below the legal ones, of the
+// positions they reach.
+void CheckTree(TBoard& board, int depth, int& checked) {
+  TMoveList list;
+  GenerateAll(board, list);
+  const int side = board.SideToMove;
+  for (int i = 1; i <= list.Count; i++) {
+    const Move m = list.Moves[i];
+    const u64 predicted = KeyAfterMove(board, m);
+    TUndo undo;
+    SaveState(board, undo);
+    MakeMove(side, m, board, undo);
+    ASSERT_EQ(predicted, board.Key) << "move " << m << " at depth " << depth;
+    checked++;
+    if (depth > 1 && !IsAttacked(side ^ 1, board.KingSq[side], board)) {
+      board.InCheck = IsAttacked(side, board.KingSq[side ^ 1], board);
+      CheckTree(board, depth - 1, checked);
+    }
+    UnmakeMove(side, board, undo);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(KeyAfterMove, MatchesTheKeyOfThePlayedMove) {
+  std::ifstream in(std::string(VEXAL_TEST_DATA) + "/perft.epd");
+  std::string line;
+  int positions = 0, checked = 0;
+  while (std::getline(in, line)) {
+    const size_t semi = line.find(';');
+    if (semi == std::string::npos) continue;
+    TBoard board;
+    ASSERT_TRUE(SetPosition(line.substr(0, semi), board)) << line;
+    CheckTree(board, 2, checked);
+    ASSERT_FALSE(testing::Test::HasFatalFailure()) << line;
+    positions++;
+  }
+  EXPECT_GT(positions, 20);
+  EXPECT_GT(checked, 15000);
+}
+
+}  // namespace
