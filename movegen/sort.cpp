@@ -157,13 +157,16 @@ void ScoreCaptures(const TBoard& board, TMoveList& list) {
   }
 }
 
-void SortMoves(TMoveList& list) {
-  // Insertion sort, stable: equal scores keep the generator's order.
-  for (int i = 2; i <= list.Count; i++) {
+namespace {
+
+// Insertion sort of Moves[first..Count], stable: equal scores keep the
+// generator's order.
+void SortFrom(TMoveList& list, int first) {
+  for (int i = first + 1; i <= list.Count; i++) {
     const Move m = list.Moves[i];
     const i32 score = list.Scores[i];
     int j = i - 1;
-    for (; j >= 1 && list.Scores[j] < score; j--) {
+    for (; j >= first && list.Scores[j] < score; j--) {
       list.Moves[j + 1] = list.Moves[j];
       list.Scores[j + 1] = list.Scores[j];
     }
@@ -172,6 +175,40 @@ void SortMoves(TMoveList& list) {
   }
 }
 
+// The pickers hand moves out in the order of that stable sort, but most
+// nodes end after their first move or two: the first few moves are found by
+// selection, and only a list that gets further is sorted in full.
+constexpr int SelectedPicks = 3;
+
+// Puts the move the sorted order has at Cursor + 1 there. Selection takes the
+// earliest of the best scores and shifts the moves it passes, so the rest
+// keep their order and the result is the sorted list's. Calling it again
+// for the same cursor changes nothing.
+void BringNextForward(TMoveList& list) {
+  const int next = list.Cursor + 1;
+  if (list.Cursor > SelectedPicks || next > list.Count) return;
+  if (list.Cursor == SelectedPicks) {
+    SortFrom(list, next);
+    return;
+  }
+  int best = next;
+  for (int j = next + 1; j <= list.Count; j++)
+    if (list.Scores[j] > list.Scores[best]) best = j;
+  if (best == next) return;
+  const Move m = list.Moves[best];
+  const i32 score = list.Scores[best];
+  for (int j = best; j > next; j--) {
+    list.Moves[j] = list.Moves[j - 1];
+    list.Scores[j] = list.Scores[j - 1];
+  }
+  list.Moves[next] = m;
+  list.Scores[next] = score;
+}
+
+}  // namespace
+
+void SortMoves(TMoveList& list) { SortFrom(list, 1); }
+
 void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const TCheckInfo& ci, const THistory& history,
                   Move hashMove, int ply) {
   if (board.InCheck)
@@ -179,7 +216,6 @@ void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const 
   else
     GenerateAll(board, list);
   ScoreMoves(board, list, history, hashMove, ply);
-  SortMoves(list);
   list.Cursor = 0;
   list.Phase = 0;
   badCaptures.Count = 0;
@@ -189,6 +225,7 @@ void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const 
 Move PickMove(TMoveList& list, TMoveList& badCaptures, const TBoard& board, Move hashMove) {
   if (list.Phase == 0) {
     while (list.Cursor < list.Count) {
+      BringNextForward(list);
       const Move m = list.Moves[++list.Cursor];
       if (m == hashMove) return m;
       if (IsQuiet(m)) {
@@ -203,7 +240,10 @@ Move PickMove(TMoveList& list, TMoveList& badCaptures, const TBoard& board, Move
     if (list.Phase == 0) list.Phase = 2;
   }
   if (list.Phase == 1) {
-    if (list.Cursor < list.Count) return list.Moves[++list.Cursor];
+    if (list.Cursor < list.Count) {
+      BringNextForward(list);
+      return list.Moves[++list.Cursor];
+    }
     list.Phase = 2;
   }
   if (badCaptures.Cursor < badCaptures.Count) return badCaptures.Moves[++badCaptures.Cursor];
@@ -218,11 +258,11 @@ void PrepareQuiescenceMoves(TBoard& board, TMoveList& list, const TCheckInfo& ci
   else
     GenerateCapturesChecks(board, list, ci);
   ScoreCaptures(board, list);
-  SortMoves(list);
   list.Cursor = 0;
 }
 
 Move NextMove(TMoveList& list) {
-  if (list.Cursor < list.Count) return list.Moves[++list.Cursor];
-  return 0;
+  if (list.Cursor >= list.Count) return 0;
+  BringNextForward(list);
+  return list.Moves[++list.Cursor];
 }

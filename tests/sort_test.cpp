@@ -252,4 +252,30 @@ TEST(Ordering, QuiescenceListCapturesFirstThenTheRestInGenerationOrder) {
     }
 }
 
+// The pickers find the first moves by selection and sort only what is left;
+// the moves must still come in exactly the order of a stable sort by falling
+// score, for lists of every length and with many equal scores.
+TEST(Ordering, PickersFollowAStableSortByScore) {
+  u32 x = 12345;
+  for (int count = 0; count <= 60; count++) {
+    for (int distinct : {1, 3, 50}) {
+      TMoveList list;
+      list.Count = count;
+      std::vector<std::pair<i32, Move>> expected;
+      for (int i = 1; i <= count; i++) {
+        x = x * 1103515245u + 12345u;
+        list.Moves[i] = Move(i);
+        list.Scores[i] = i32((x >> 16) % u32(distinct)) - 1;
+        expected.push_back({list.Scores[i], Move(i)});
+      }
+      std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      list.Cursor = 0;
+      std::vector<Move> got;
+      for (Move m; (m = NextMove(list)) != 0;) got.push_back(m);
+      ASSERT_EQ(got.size(), expected.size()) << count;
+      for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], expected[i].second) << count << " " << i;
+    }
+  }
+}
+
 }  // namespace
