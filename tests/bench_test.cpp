@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text_checks.h"
+
 namespace {
 
 // Builds that run many times slower search less deep.
@@ -38,14 +40,6 @@ TBenchRun Bench(const std::string& args) {
   const int status = pclose(out);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
-}
-
-bool IsNumber(const std::string& t, bool sign = false) {
-  size_t i = sign && !t.empty() && t[0] == '-' ? 1 : 0;
-  if (i == t.size()) return false;
-  for (; i < t.size(); i++)
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
 }
 
 std::vector<std::string> Words(const std::string& line) {

@@ -12,6 +12,7 @@
 #include "engine/timecontrol.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "text_checks.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
-}
-
-bool IsNumber(const std::string& t, bool sign = false) {
-  size_t i = sign && !t.empty() && t[0] == '-' ? 1 : 0;
-  if (i == t.size()) return false;
-  for (; i < t.size(); i++)
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
 }
 
 bool IsMoveText(const std::string& t) {
