@@ -105,13 +105,28 @@ void PawnThreatened(TEvalInfo& info, int s, TTerm& t, i32 mid, i32 end) {
   }
 }
 
+// The threats a minor piece on s with attacks a makes and suffers, alike for
+// knights and bishops; each names the other kind of minor as its target.
+template <int Us>
+void MinorThreats(TEvalInfo& info, int s, Bitboard a, Bitboard enemyPawns, Bitboard otherMinors,
+                  Bitboard enemyHeavy, TTerm& t) {
+  constexpr int Them = Us ^ 1;
+  const Bitboard unguarded = ~info.PawnAttackSet[Them];
+  PawnThreatened<Us>(info, s, t, 5, 7);
+  if (a & enemyPawns & unguarded) t.Add(3, 4);
+  if (a & otherMinors & unguarded) t.Add(5, 5);
+  if (a & enemyHeavy) {
+    ++info.ThreatCount[Us];
+    t.Add(7, 10);
+  }
+}
+
 template <int Us>
 void EvaluateKnights(const TBoard& board, TEvalInfo& info) {
   constexpr int Them = Us ^ 1;
   const Bitboard enemyPawns = board.PieceBB[PieceOf<Them>(Pawn)];
   const Bitboard enemyBishops = board.PieceBB[PieceOf<Them>(Bishop)];
   const Bitboard enemyHeavy = board.PieceBB[PieceOf<Them>(Rook)] | board.PieceBB[PieceOf<Them>(Queen)];
-  const Bitboard unguarded = ~info.PawnAttackSet[Them];
   for (Bitboard set = board.PieceBB[PieceOf<Us>(Knight)]; set; set &= set - 1) {
     const int s = LowestBit(set);
     const Bitboard a = KnightAttacks[s];
@@ -123,13 +138,7 @@ void EvaluateKnights(const TBoard& board, TEvalInfo& info) {
     info.KnightUnion[Us] |= a;
     CollectKingAttack<Us>(info, a, KnightAttackWeight);
     if (a & info.Zone[Us]) t.Add(4, 2);
-    PawnThreatened<Us>(info, s, t, 5, 7);
-    if (a & enemyPawns & unguarded) t.Add(3, 4);
-    if (a & enemyBishops & unguarded) t.Add(5, 5);
-    if (a & enemyHeavy) {
-      ++info.ThreatCount[Us];
-      t.Add(7, 10);
-    }
+    MinorThreats<Us>(info, s, a, enemyPawns, enemyBishops, enemyHeavy, t);
     if (IsSafeOutpost<Us>(s, enemyPawns)) {
       t.Add(2, 3);
       if (info.PawnAttackSet[Us] & SquareBit(s)) {
@@ -183,13 +192,7 @@ void EvaluateBishops(const TBoard& board, TEvalInfo& info) {
     info.BishopUnion[Us] |= a;
     CollectKingAttack<Us>(info, a, BishopAttackWeight);
     if (a & info.Zone[Us]) t.Add(2, 1);
-    PawnThreatened<Us>(info, s, t, 5, 7);
-    if (a & enemyPawns & unguarded) t.Add(3, 4);
-    if (a & enemyKnights & unguarded) t.Add(5, 5);
-    if (a & enemyHeavy) {
-      ++info.ThreatCount[Us];
-      t.Add(7, 10);
-    }
+    MinorThreats<Us>(info, s, a, enemyPawns, enemyKnights, enemyHeavy, t);
     const i32 n = PopCount(a & ForwardRanks[Us][s] & info.MobilityArea[Us]);
     t.Add(BishopMobMid[n], BishopMobEnd[n]);
     Commit<Us>(info, t);
