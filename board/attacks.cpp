@@ -2,7 +2,7 @@
 // what a moved piece would attack.
 #include "board/attacks.h"
 
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 bool IsAttacked(int attacker, int sq, const TBoard& board) {
   const int sign = attacker == White ? 1 : -1;

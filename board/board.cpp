@@ -4,7 +4,7 @@
 #include "board/attacks.h"
 #include "board/keys.h"
 #include "board/move.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "board/bitboards.h"
-#include "board/types.h"
+#include "core/bitboards.h"
+#include "core/types.h"
 
 constexpr int KeyHistorySize = 4097;
 // Moves a "position " line may play from one set-up: the rest of the key

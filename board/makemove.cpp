@@ -1,6 +1,6 @@
 // Playing and taking back moves, with incremental keys and occupancies.
 #include "board/keys.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 // Castling rights that survive a move from or to each square.
 const i32 CastleMask[64] = {

@@ -5,9 +5,9 @@
 
 #include "board/attacks.h"
 #include "board/move.h"
-#include "engine/console.h"
-#include "engine/legalmoves.h"
-#include "engine/timecontrol.h"
+#include "io/console.h"
+#include "movegen/legalmoves.h"
+#include "search/timecontrol.h"
 #include "engine/uci.h"
 #include "search/tt.h"
 

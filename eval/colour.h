@@ -4,7 +4,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 template <int Us>
 constexpr i32 SignOf = Us == White ? 1 : -1;

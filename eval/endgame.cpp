@@ -1,7 +1,7 @@
 // Scale factors for drawish material and the endgame recognisers.
 #include "eval/endgame.h"
 
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // is left-right symmetric, so 63 - s equals the rank-flipped square s ^ 56.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 extern const i32 PawnPstMid[64];
 extern const i32 KnightPstMid[64];

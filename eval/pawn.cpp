@@ -2,7 +2,7 @@
 #include "eval/pawn.h"
 
 #include "eval/params.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 TPawnHash* PawnTable = nullptr;
 Bitboard PawnNeighbourhood[64];

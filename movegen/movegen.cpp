@@ -2,7 +2,7 @@
 #include "movegen/movegen.h"
 
 #include "board/attacks.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 const i32 CastleRights[2] = {3, 12};
 const i32 CastleRightBit[2][2] = {{1, 2}, {4, 8}};

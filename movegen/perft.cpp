@@ -6,9 +6,9 @@
 
 #include "board/attacks.h"
 #include "board/move.h"
-#include "engine/console.h"
+#include "io/console.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "board/attacks.h"
 #include "board/keys.h"
 #include "eval/evaluation.h"
-#include "movegen/sort.h"
+#include "search/sort.h"
 #include "search/search.h"
 #include "search/selectivity.h"
 #include "search/tt.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/move.h"
-#include "engine/console.h"
+#include "io/console.h"
 #include "search/search.h"
 #include "search/tt.h"
 

@@ -2,7 +2,7 @@
 #include "search/node.h"
 
 #include "board/attacks.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 bool IsDraw(const TBoard& board) {
   // At exactly 100 a side in check may still be mated, so search on.

@@ -2,8 +2,8 @@
 // first level) quiet checks, or every evasion when in check.
 #include "board/attacks.h"
 #include "eval/evaluation.h"
-#include "movegen/sort.h"
-#include "movegen/tables.h"
+#include "search/sort.h"
+#include "core/tables.h"
 #include "search/search.h"
 #include "search/tt.h"
 

@@ -3,9 +3,9 @@
 
 #include "board/attacks.h"
 #include "board/move.h"
-#include "engine/console.h"
+#include "io/console.h"
 #include "eval/evaluation.h"
-#include "movegen/sort.h"
+#include "search/sort.h"
 #include "search/search.h"
 #include "search/selectivity.h"
 

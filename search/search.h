@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/timecontrol.h"
+#include "search/timecontrol.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "board/attacks.h"
-#include "movegen/sort.h"
-#include "movegen/tables.h"
+#include "search/sort.h"
+#include "core/tables.h"
 
 i32 ReductionPv[ReductionRows + 1][ReductionColumns + 1];
 i32 ReductionNonPv[ReductionRows + 1][ReductionColumns + 1];

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "board/move.h"
-#include "engine/console.h"
+#include "io/console.h"
 #include "search/search.h"
 #include "search/tt.h"
 

@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "engine/timecontrol.h"
+#include "search/timecontrol.h"
 #include "search/node.h"
 
 TTT TransTable = nullptr;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 
-#include "engine/console.h"
+#include "io/console.h"
 #include "engine_process.h"
 
 namespace {

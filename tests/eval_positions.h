@@ -8,7 +8,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
-#include "engine/legalmoves.h"
+#include "movegen/legalmoves.h"
 #include "fen_writer.h"
 
 // A small deterministic generator, the same on every platform.

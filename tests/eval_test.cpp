@@ -7,7 +7,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval_positions.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 namespace {
 

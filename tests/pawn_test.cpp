@@ -4,7 +4,7 @@
 #include <string>
 
 #include "eval/pawn.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 namespace {
 

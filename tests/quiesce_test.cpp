@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/move.h"
-#include "engine/timecontrol.h"
+#include "search/timecontrol.h"
 #include "search/search.h"
 #include "search/tt.h"
 

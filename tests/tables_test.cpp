@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board_checks.h"
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 namespace {
 

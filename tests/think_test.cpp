@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/move.h"
-#include "engine/console.h"
-#include "engine/timecontrol.h"
+#include "io/console.h"
+#include "search/timecontrol.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "text_checks.h"

@@ -1,5 +1,5 @@
 // Clock allowances, and the input poll and wait driven through a pipe.
-#include "engine/timecontrol.h"
+#include "search/timecontrol.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/console.h"
+#include "io/console.h"
 
 namespace {
 

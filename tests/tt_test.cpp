@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/timecontrol.h"
+#include "search/timecontrol.h"
 #include "search/node.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "board/keys.h"
-#include "engine/timecontrol.h"
+#include "search/timecontrol.h"
 #include "engine/uci.h"
 #include "search/tt.h"
 

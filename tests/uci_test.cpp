@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/legalmoves.h"
+#include "movegen/legalmoves.h"
 #include "engine/uci.h"
 #include "engine_process.h"
 

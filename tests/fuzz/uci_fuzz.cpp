@@ -11,8 +11,8 @@
 
 #include "board/board.h"
 #include "board/keys.h"
-#include "engine/console.h"
-#include "engine/timecontrol.h"
+#include "io/console.h"
+#include "search/timecontrol.h"
 #include "engine/uci.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr int InputBufferSize = 8192;
 

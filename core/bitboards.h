@@ -1,7 +1,7 @@
 // Single-bit masks of the four occupancy layouts, bit counting and bit scans.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Single-bit and complement masks of every square in the four layouts:
 // rank-major (plain), file-major (90), anti-diagonal-major (A8H1) and

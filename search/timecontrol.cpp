@@ -1,9 +1,9 @@
 // Clock allowances of a timed search, and the input poll made while thinking.
-#include "engine/timecontrol.h"
+#include "search/timecontrol.h"
 
 #include <string>
 
-#include "engine/console.h"
+#include "io/console.h"
 
 TTimeControl SearchControl;
 

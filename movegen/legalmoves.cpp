@@ -1,7 +1,7 @@
 // The generators give pseudo-legal moves outside check; making each one and
 // asking whether the own king is attacked settles them. This runs once per
 // protocol move, never inside the search, so its cost does not matter.
-#include "engine/legalmoves.h"
+#include "movegen/legalmoves.h"
 
 #include "board/attacks.h"
 #include "board/move.h"

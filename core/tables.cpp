@@ -1,5 +1,5 @@
 // Attack and geometry tables, computed once at start-up from their rules.
-#include "movegen/tables.h"
+#include "core/tables.h"
 
 i32 RankShift[64], FileShift[64], DiagA8H1Shift[64], DiagA1H8Shift[64];
 i32 RankIndexMask[64], FileIndexMask[64], DiagA8H1IndexMask[64], DiagA1H8IndexMask[64];

@@ -1,5 +1,5 @@
 // Single-bit masks of the four occupancy layouts and the bit-count tables.
-#include "board/bitboards.h"
+#include "core/bitboards.h"
 
 Bitboard SetMask[64], ClearMask[64];
 Bitboard SetMask90[64], ClearMask90[64];

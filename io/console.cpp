@@ -2,7 +2,7 @@
 // process-wide buffer by reads that never block, so the idle loop, the poll
 // during a search and the wait for "stop" share one reader and nothing is
 // read twice.
-#include "engine/console.h"
+#include "io/console.h"
 
 #include <cerrno>
 #include <csignal>
