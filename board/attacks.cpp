@@ -42,3 +42,12 @@ bool MoveAttacks(Move m, int sq, const TBoard& board) {
   }
   return (attacks & SetMask[sq]) != 0;
 }
+
+Bitboard AttackersTo(const TBoard& b, int s) {
+  const Bitboard bishops = b.PieceBB[Bishop] | b.PieceBB[-Bishop] | b.PieceBB[Queen] | b.PieceBB[-Queen];
+  const Bitboard rooks = b.PieceBB[Rook] | b.PieceBB[-Rook] | b.PieceBB[Queen] | b.PieceBB[-Queen];
+  const Bitboard kings = SetMask[b.KingSq[White]] | SetMask[b.KingSq[Black]];
+  return (PawnAttacks[White][s] & b.PieceBB[-Pawn]) | (PawnAttacks[Black][s] & b.PieceBB[Pawn]) |
+         (KnightAttacks[s] & (b.PieceBB[Knight] | b.PieceBB[-Knight])) | (KingAttacks[s] & kings) |
+         (BishopAttacks(b, s) & bishops) | (RookAttacks(b, s) & rooks);
+}

@@ -1,8 +1,28 @@
-// Attack questions asked of the position.
+// Attack questions asked of the position, and the slider lookups that read
+// its rotated occupancies.
 #pragma once
 
 #include "board/board.h"
+#include "core/tables.h"
 
 bool IsAttacked(int attacker, int sq, const TBoard& board);
 Bitboard Checkers(int side, const TBoard& board);
 bool MoveAttacks(Move m, int sq, const TBoard& board);
+
+inline Bitboard RankAttacks(const TBoard& b, int s) {
+  return RankAttackTable[s][(b.Occupied[2] >> RankShift[s]) & RankIndexMask[s]];
+}
+inline Bitboard FileAttacks(const TBoard& b, int s) {
+  return FileAttackTable[s][(b.Occupied[3] >> FileShift[s]) & FileIndexMask[s]];
+}
+inline Bitboard DiagA8H1Attacks(const TBoard& b, int s) {
+  return DiagA8H1AttackTable[s][(b.Occupied[4] >> DiagA8H1Shift[s]) & DiagA8H1IndexMask[s]];
+}
+inline Bitboard DiagA1H8Attacks(const TBoard& b, int s) {
+  return DiagA1H8AttackTable[s][(b.Occupied[5] >> DiagA1H8Shift[s]) & DiagA1H8IndexMask[s]];
+}
+inline Bitboard RookAttacks(const TBoard& b, int s) { return RankAttacks(b, s) | FileAttacks(b, s); }
+inline Bitboard BishopAttacks(const TBoard& b, int s) { return DiagA8H1Attacks(b, s) | DiagA1H8Attacks(b, s); }
+inline Bitboard QueenAttacks(const TBoard& b, int s) { return RookAttacks(b, s) | BishopAttacks(b, s); }
+// Every piece of either side that attacks s.
+Bitboard AttackersTo(const TBoard& b, int s);

@@ -1,6 +1,8 @@
 // Attack and geometry tables, computed once at start-up from their rules.
 #include "core/tables.h"
 
+#include "core/bitboards.h"
+
 i32 RankShift[64], FileShift[64], DiagA8H1Shift[64], DiagA1H8Shift[64];
 i32 RankIndexMask[64], FileIndexMask[64], DiagA8H1IndexMask[64], DiagA1H8IndexMask[64];
 Bitboard RankAttackTable[64][64], FileAttackTable[64][64];
@@ -192,13 +194,4 @@ void InitAttackTables() {
   InitLeaperTables();
   InitLineTables();
   InitPawnGeometry();
-}
-
-Bitboard AttackersTo(const TBoard& b, int s) {
-  const Bitboard bishops = b.PieceBB[Bishop] | b.PieceBB[-Bishop] | b.PieceBB[Queen] | b.PieceBB[-Queen];
-  const Bitboard rooks = b.PieceBB[Rook] | b.PieceBB[-Rook] | b.PieceBB[Queen] | b.PieceBB[-Queen];
-  const Bitboard kings = SetMask[b.KingSq[White]] | SetMask[b.KingSq[Black]];
-  return (PawnAttacks[White][s] & b.PieceBB[-Pawn]) | (PawnAttacks[Black][s] & b.PieceBB[Pawn]) |
-         (KnightAttacks[s] & (b.PieceBB[Knight] | b.PieceBB[-Knight])) | (KingAttacks[s] & kings) |
-         (BishopAttacks(b, s) & bishops) | (RookAttacks(b, s) & rooks);
 }

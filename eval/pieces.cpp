@@ -1,6 +1,7 @@
 // Piece activity terms, written once per colour.
 #include "eval/pieces.h"
 
+#include "board/attacks.h"
 #include "eval/colour.h"
 #include "eval/params.h"
 #include "eval/pawn.h"

@@ -1,6 +1,7 @@
 // Move ordering: scoring, sorting, the static exchange and the pickers.
 #include "search/sort.h"
 
+#include "board/attacks.h"
 #include "core/tables.h"
 
 const SignedArray<i32, -6, 6> SortValue = {{100, 10, 5, 3, 3, 1, 0, 1, 3, 3, 5, 10, 100}};

@@ -2,6 +2,7 @@
 // lookup against a plain walk along the rays.
 #include <gtest/gtest.h>
 
+#include "board/attacks.h"
 #include "board_checks.h"
 #include "core/tables.h"
 
