@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/modes.h"
 #include "engine/uci.h"
-#include "movegen/perft.h"
-#include "search/search.h"
 
 int main(int argc, char** argv) {
   InitTables();

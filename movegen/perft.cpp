@@ -1,18 +1,11 @@
-// Move-path enumeration over the generators, and the perft command.
+// Move-path enumeration over the generators.
 #include "movegen/perft.h"
 
-#include <cstdlib>
-#include <string>
-
 #include "board/attacks.h"
-#include "board/move.h"
-#include "io/console.h"
 #include "movegen/movegen.h"
 #include "core/tables.h"
 
 namespace {
-
-constexpr int MaxPerftDepth = 64;
 
 void GenerateLegalCandidates(TBoard& board, TMoveList& list) {
   if (board.InCheck) {
@@ -99,44 +92,22 @@ u64 Perft(TBoard& board, int depth, bool bulkLeaves) {
   return nodes;
 }
 
-int PerftCommand(int argc, char** argv) {
-  char* end = nullptr;
-  const long depth = argc >= 2 ? std::strtol(argv[1], &end, 10) : -1;
-  if (argc < 2 || *end != '\0' || depth < 0 || depth > MaxPerftDepth) {
-    WriteLine("usage: perft DEPTH [FEN]   (DEPTH 0.." + std::to_string(MaxPerftDepth) + ")");
-    return 2;
-  }
-  std::string fen;
-  for (int i = 2; i < argc; i++) {
-    if (i > 2) fen += ' ';
-    fen += argv[i];
-  }
-  static TBoard board;
-  if (!SetPosition(fen.empty() ? std::string(StartFen) : fen, board)) {
-    WriteLine("perft: position refused");
-    return 1;
-  }
-
-  const u32 start = TickCount();
+u64 PerftDivide(TBoard& board, int depth, TPerftDivide& divide) {
+  divide.Count = 0;
+  if (depth <= 0) return 1;
+  TMoveList list;
+  GenerateLegalCandidates(board, list);
+  const int us = board.SideToMove;
   u64 total = 0;
-  if (depth == 0) {
-    total = 1;
-  } else {
-    TMoveList list;
-    GenerateLegalCandidates(board, list);
-    const int us = board.SideToMove;
-    for (int i = 1; i <= list.Count; i++) {
-      TUndo undo;
-      if (!MakeIfLegal(board, list.Moves[i], undo)) continue;
-      const u64 nodes = Perft(board, int(depth) - 1);
-      UnmakeMove(us, board, undo);
-      WriteLine(MoveToText(list.Moves[i]) + ": " + std::to_string(nodes));
-      total += nodes;
-    }
+  for (int i = 1; i <= list.Count; i++) {
+    TUndo undo;
+    if (!MakeIfLegal(board, list.Moves[i], undo)) continue;
+    const u64 nodes = Perft(board, depth - 1);
+    UnmakeMove(us, board, undo);
+    divide.Count++;
+    divide.Moves[divide.Count] = list.Moves[i];
+    divide.Nodes[divide.Count] = nodes;
+    total += nodes;
   }
-  const u32 ms = TickCount() - start;
-  WriteLine("total: " + std::to_string(total));
-  const u64 rate = ms > 0 ? total * 1000 / ms : 0;
-  WriteLine("time: " + std::to_string(ms) + " ms, " + std::to_string(rate) + " nodes/s");
-  return 0;
+  return total;
 }

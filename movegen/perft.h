@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "movegen/movegen.h"
 
 // Leaves of the legal move tree `depth` plies deep. With bulkLeaves the last
 // ply counts legal moves without playing them (pins and king safety decide);
@@ -10,6 +11,14 @@
 // attacked. Both count the same tree.
 u64 Perft(TBoard& board, int depth, bool bulkLeaves = true);
 
-// `Vexal5 perft DEPTH [FEN]`: argv[0] is "perft"; the FEN may be one argument
-// or the remaining arguments. Returns the process exit code.
-int PerftCommand(int argc, char** argv);
+constexpr int MaxPerftDepth = 64;
+
+// The legal root moves in generation order with the leaves below each.
+struct TPerftDivide {
+  i32 Count;
+  Move Moves[MaxMoves + 1];  // 1-based
+  u64 Nodes[MaxMoves + 1];
+};
+
+// Perft split by root move; returns the total (1 at depth 0, with no moves).
+u64 PerftDivide(TBoard& board, int depth, TPerftDivide& divide);

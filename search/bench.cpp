@@ -1,24 +1,15 @@
-// `Vexal5 bench [DEPTH [FEN_FILE]]`: fixed-depth searches of a set of
-// positions. The node total is a signature of the search: any change that
-// alters it changes what the engine does, and it must not differ between
-// runs or between the 64-bit and the 32-bit build.
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
+// The bench's position set and its fixed-depth search.
+#include "search/bench.h"
 
-#include "board/move.h"
+#include <chrono>
+#include <fstream>
+
 #include "io/console.h"
 #include "search/search.h"
 #include "search/tt.h"
 
 namespace {
 
-constexpr int DefaultBenchDepth = 11;
-
-// Openings, middle games, endings, checks, promotions and en passant.
 const char* const BenchPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
@@ -62,13 +53,6 @@ const char* const BenchPositions[] = {
     "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1",
 };
 
-// A position of the set, with the moves that count as solving it when the
-// line names some (" bm MOVE..." after the FEN, coordinate notation).
-struct TBenchPosition {
-  std::string Fen;
-  std::vector<std::string> BestMoves;
-};
-
 TBenchPosition ParseBenchLine(const std::string& line) {
   TBenchPosition p;
   const size_t at = line.find(" bm ");
@@ -88,6 +72,14 @@ TBenchPosition ParseBenchLine(const std::string& line) {
   return p;
 }
 
+}  // namespace
+
+std::vector<TBenchPosition> BuiltInBenchPositions() {
+  std::vector<TBenchPosition> positions;
+  for (const char* fen : BenchPositions) positions.push_back({fen, {}});
+  return positions;
+}
+
 bool ReadBenchFile(const char* path, std::vector<TBenchPosition>& positions) {
   std::ifstream in(path);
   if (!in) return false;
@@ -100,77 +92,29 @@ bool ReadBenchFile(const char* path, std::vector<TBenchPosition>& positions) {
   return true;
 }
 
-bool ParseDepth(const char* text, int& depth) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value >= MaxIterations) return false;
-  depth = int(value);
-  return true;
-}
-
 bool Solves(const TBenchPosition& p, const std::string& found) {
   for (const std::string& m : p.BestMoves)
     if (m == found) return true;
   return false;
 }
 
-}  // namespace
-
-int BenchCommand(int argc, char** argv) {
-  int depth = DefaultBenchDepth;
-  if (argc >= 2 && !ParseDepth(argv[1], depth)) {
-    std::fprintf(stderr, "bench: DEPTH must be a number of iterations from 1 to %d\n", MaxIterations - 1);
-    return 2;
-  }
-  std::vector<TBenchPosition> positions;
-  if (argc >= 3) {
-    if (!ReadBenchFile(argv[2], positions)) {
-      std::fprintf(stderr, "bench: cannot read %s\n", argv[2]);
-      return 2;
-    }
-  } else {
-    for (const char* fen : BenchPositions) positions.push_back({fen, {}});
-  }
-
+bool BenchSearch(const std::string& fen, int depth, TBenchResult& result) {
   static TBoard board;
   static THistory history;
   static TPvLine best;
+  if (!SetPosition(fen, board)) return false;
+  // Every position starts from an empty table, so its count does not
+  // depend on the positions before it.
+  TTClear(TTBuckets);
+  best.Count = 0;
+  const bool wasSilent = SearchSilent;
   SearchSilent = true;
-  u64 totalNodes = 0;
-  double seconds = 0;
-  int withAnswer = 0, solved = 0;
-  for (size_t k = 0; k < positions.size(); k++) {
-    const TBenchPosition& p = positions[k];
-    const std::string label = "Position " + std::to_string(k + 1) + "/" + std::to_string(positions.size());
-    if (!SetPosition(p.Fen, board)) {
-      std::fprintf(stderr, "bench: %s skipped, not a valid FEN: %s\n", label.c_str(), p.Fen.c_str());
-      continue;
-    }
-    // Every position starts from an empty table, so its count does not
-    // depend on the positions before it.
-    TTClear(TTBuckets);
-    best.Count = 0;
-    const auto start = std::chrono::steady_clock::now();
-    Think(board, history, best, depth);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    totalNodes += SearchControl.Nodes;
-    const std::string move = best.Count > 0 ? MoveToText(best.Moves[1]) : "0000";
-    std::string text = label + " nodes " + std::to_string(SearchControl.Nodes) + " score " +
-                       std::to_string(LastSearch.Score) + " best " + move;
-    if (!p.BestMoves.empty()) {
-      withAnswer++;
-      const bool ok = Solves(p, move);
-      solved += ok ? 1 : 0;
-      text += ok ? " solved" : " missed";
-    }
-    WriteLine(text);
-  }
-  SearchSilent = false;
-  if (withAnswer > 0)
-    WriteLine("Solved: " + std::to_string(solved) + "/" + std::to_string(withAnswer) + " at depth " +
-              std::to_string(depth));
-  const u64 nps = seconds > 0 ? u64(double(totalNodes) / seconds) : 0;
-  WriteLine("Nodes searched: " + std::to_string(totalNodes));
-  WriteLine("Nodes/second: " + std::to_string(nps));
-  return 0;
+  const auto start = std::chrono::steady_clock::now();
+  Think(board, history, best, depth);
+  result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  SearchSilent = wasSilent;
+  result.Nodes = SearchControl.Nodes;
+  result.Score = LastSearch.Score;
+  result.Best = best.Count > 0 ? best.Moves[1] : 0;
+  return true;
 }

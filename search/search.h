@@ -20,11 +20,6 @@ void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations = 
 
 int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& variation);
 
-// `Vexal5 bench [DEPTH [FEN_FILE]]`: fixed-depth searches of a set of
-// positions, printing the node signature. argv[0] is "bench". Returns the
-// process exit code.
-int BenchCommand(int argc, char** argv);
-
 // ---- The searches below the driver ----
 
 int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, int ply, TPvLine& variation,

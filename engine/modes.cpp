@@ -1,0 +1,105 @@
+// Argument parsing, output and exit codes of the perft and bench modes; the
+// counting and the searching are the generators' and the search's.
+#include "engine/modes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/move.h"
+#include "io/console.h"
+#include "movegen/perft.h"
+#include "search/bench.h"
+#include "search/search.h"
+
+namespace {
+
+bool ParseDepth(const char* text, int& depth) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value >= MaxIterations) return false;
+  depth = int(value);
+  return true;
+}
+
+}  // namespace
+
+int PerftCommand(int argc, char** argv) {
+  char* end = nullptr;
+  const long depth = argc >= 2 ? std::strtol(argv[1], &end, 10) : -1;
+  if (argc < 2 || *end != '\0' || depth < 0 || depth > MaxPerftDepth) {
+    WriteLine("usage: perft DEPTH [FEN]   (DEPTH 0.." + std::to_string(MaxPerftDepth) + ")");
+    return 2;
+  }
+  std::string fen;
+  for (int i = 2; i < argc; i++) {
+    if (i > 2) fen += ' ';
+    fen += argv[i];
+  }
+  static TBoard board;
+  if (!SetPosition(fen.empty() ? std::string(StartFen) : fen, board)) {
+    WriteLine("perft: position refused");
+    return 1;
+  }
+
+  static TPerftDivide divide;
+  const u32 start = TickCount();
+  const u64 total = PerftDivide(board, int(depth), divide);
+  const u32 ms = TickCount() - start;
+  for (int i = 1; i <= divide.Count; i++)
+    WriteLine(MoveToText(divide.Moves[i]) + ": " + std::to_string(divide.Nodes[i]));
+  WriteLine("total: " + std::to_string(total));
+  const u64 rate = ms > 0 ? total * 1000 / ms : 0;
+  WriteLine("time: " + std::to_string(ms) + " ms, " + std::to_string(rate) + " nodes/s");
+  return 0;
+}
+
+int BenchCommand(int argc, char** argv) {
+  int depth = DefaultBenchDepth;
+  if (argc >= 2 && !ParseDepth(argv[1], depth)) {
+    std::fprintf(stderr, "bench: DEPTH must be a number of iterations from 1 to %d\n", MaxIterations - 1);
+    return 2;
+  }
+  std::vector<TBenchPosition> positions;
+  if (argc >= 3) {
+    if (!ReadBenchFile(argv[2], positions)) {
+      std::fprintf(stderr, "bench: cannot read %s\n", argv[2]);
+      return 2;
+    }
+  } else {
+    positions = BuiltInBenchPositions();
+  }
+
+  u64 totalNodes = 0;
+  double seconds = 0;
+  int withAnswer = 0, solved = 0;
+  for (size_t k = 0; k < positions.size(); k++) {
+    const TBenchPosition& p = positions[k];
+    const std::string label = "Position " + std::to_string(k + 1) + "/" + std::to_string(positions.size());
+    TBenchResult result;
+    if (!BenchSearch(p.Fen, depth, result)) {
+      std::fprintf(stderr, "bench: %s skipped, not a valid FEN: %s\n", label.c_str(), p.Fen.c_str());
+      continue;
+    }
+    seconds += result.Seconds;
+    totalNodes += result.Nodes;
+    const std::string move = result.Best ? MoveToText(result.Best) : "0000";
+    std::string text = label + " nodes " + std::to_string(result.Nodes) + " score " +
+                       std::to_string(result.Score) + " best " + move;
+    if (!p.BestMoves.empty()) {
+      withAnswer++;
+      const bool ok = Solves(p, move);
+      solved += ok ? 1 : 0;
+      text += ok ? " solved" : " missed";
+    }
+    WriteLine(text);
+  }
+  if (withAnswer > 0)
+    WriteLine("Solved: " + std::to_string(solved) + "/" + std::to_string(withAnswer) + " at depth " +
+              std::to_string(depth));
+  const u64 nps = seconds > 0 ? u64(double(totalNodes) / seconds) : 0;
+  WriteLine("Nodes searched: " + std::to_string(totalNodes));
+  WriteLine("Nodes/second: " + std::to_string(nps));
+  return 0;
+}
