@@ -9,13 +9,7 @@
 void GenerateLegalMoves(TBoard& board, TMoveList& candidates) {
   TMoveList pseudo;
   pseudo.Count = 0;
-  if (board.InCheck) {
-    TCheckInfo ci;
-    FillCheckInfo(board, ci);
-    GenerateEvasions(board, pseudo, ci);
-  } else {
-    GenerateAll(board, pseudo);
-  }
+  GenerateMoves(board, pseudo);
   candidates.Count = 0;
   const int us = board.SideToMove;
   for (int i = 1; i <= pseudo.Count && i <= MaxMoves; i++) {

@@ -414,3 +414,13 @@ void GenerateEvasions(TBoard& board, TMoveList& list, const TCheckInfo& ci) {
   else
     GenerateEvasionsFor<Black>(board, list, ci);
 }
+
+void GenerateMoves(TBoard& board, TMoveList& list) {
+  if (board.InCheck) {
+    TCheckInfo ci;
+    FillCheckInfo(board, ci);
+    GenerateEvasions(board, list, ci);
+  } else {
+    GenerateAll(board, list);
+  }
+}

@@ -31,3 +31,14 @@ void GenerateAll(const TBoard& board, TMoveList& list);
 void GenerateCaptures(const TBoard& board, TMoveList& list);
 void GenerateCapturesChecks(TBoard& board, TMoveList& list, const TCheckInfo& ci);
 void GenerateEvasions(TBoard& board, TMoveList& list, const TCheckInfo& ci);
+
+// The moves a position is searched with: the evasions when the side to move
+// is in check (exactly its legal moves), else every pseudo-legal move.
+inline void GenerateMoves(TBoard& board, TMoveList& list, const TCheckInfo& ci) {
+  if (board.InCheck)
+    GenerateEvasions(board, list, ci);
+  else
+    GenerateAll(board, list);
+}
+// The same, working out the check information only when it is needed.
+void GenerateMoves(TBoard& board, TMoveList& list);

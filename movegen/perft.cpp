@@ -7,16 +7,6 @@
 
 namespace {
 
-void GenerateLegalCandidates(TBoard& board, TMoveList& list) {
-  if (board.InCheck) {
-    TCheckInfo ci;
-    FillCheckInfo(board, ci);
-    GenerateEvasions(board, list, ci);
-  } else {
-    GenerateAll(board, list);
-  }
-}
-
 // Plays m and reports whether it left the mover's king safe; on success the
 // move stays made, with InCheck set for the side now to move.
 bool MakeIfLegal(TBoard& board, Move m, TUndo& undo) {
@@ -48,7 +38,7 @@ bool KingStepSafe(TBoard& board, int king, int to) {
 // Legal moves of the position counted without playing them.
 u64 CountLegalMoves(TBoard& board) {
   TMoveList list;
-  GenerateLegalCandidates(board, list);
+  GenerateMoves(board, list);
   if (board.InCheck) return u64(list.Count);  // evasions are exactly the legal moves
   TCheckInfo ci;
   FillCheckInfo(board, ci);
@@ -80,7 +70,7 @@ u64 Perft(TBoard& board, int depth, bool bulkLeaves) {
   if (depth <= 0) return 1;
   if (bulkLeaves && depth == 1) return CountLegalMoves(board);
   TMoveList list;
-  GenerateLegalCandidates(board, list);
+  GenerateMoves(board, list);
   const int us = board.SideToMove;
   u64 nodes = 0;
   for (int i = 1; i <= list.Count; i++) {
@@ -96,7 +86,7 @@ u64 PerftDivide(TBoard& board, int depth, TPerftDivide& divide) {
   divide.Count = 0;
   if (depth <= 0) return 1;
   TMoveList list;
-  GenerateLegalCandidates(board, list);
+  GenerateMoves(board, list);
   const int us = board.SideToMove;
   u64 total = 0;
   for (int i = 1; i <= list.Count; i++) {

@@ -18,10 +18,7 @@ void BuildRootList(TBoard& board, TMoveList& rootList) {
   TUndo undo;
   SaveState(board, undo);
   TMoveList generated;
-  if (board.InCheck)
-    GenerateEvasions(board, generated, ci);
-  else
-    GenerateAll(board, generated);
+  GenerateMoves(board, generated, ci);
 
   const int side = board.SideToMove;
   for (int i = 1; i <= generated.Count; i++) {

@@ -212,10 +212,7 @@ void SortMoves(TMoveList& list) { SortFrom(list, 1); }
 
 void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const TCheckInfo& ci, const THistory& history,
                   Move hashMove, int ply) {
-  if (board.InCheck)
-    GenerateEvasions(board, list, ci);
-  else
-    GenerateAll(board, list);
+  GenerateMoves(board, list, ci);
   ScoreMoves(board, list, history, hashMove, ply);
   list.Cursor = 0;
   list.Phase = 0;
