@@ -49,7 +49,7 @@ bool ParseInt32(const std::string& word, i32& value) {
 constexpr const char* BuildTag = sizeof(void*) == 8 ? "(64)" : "(32)";
 
 void WriteIdentification() {
-  WriteLine(std::string("id name Vexal 5.2.0") + BuildTag);
+  WriteLine("id name " + EngineName());
   WriteLine("id author Velmor");
   WriteLine("option name Hash type spin default 64 min 8 max 512");
   WriteLine("option name Ponder type check default true");
@@ -109,6 +109,8 @@ bool PlayGameMove(TBoard& board, const std::string& token) {
 }
 
 }  // namespace
+
+std::string EngineName() { return std::string("Vexal 5.2.0") + BuildTag; }
 
 std::string WordAfter(const std::string& line, const std::string& keyword) {
   const size_t at = line.find(keyword);

@@ -8,12 +8,23 @@
 #include <vector>
 
 #include "board/move.h"
+#include "eval/trace.h"
 #include "io/console.h"
 #include "movegen/perft.h"
 #include "search/bench.h"
 #include "search/search.h"
 
 namespace {
+
+// The FEN of a mode: the arguments from first on, joined by blanks.
+std::string JoinArguments(int argc, char** argv, int first) {
+  std::string text;
+  for (int i = first; i < argc; i++) {
+    if (i > first) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
 
 bool ParseDepth(const char* text, int& depth) {
   char* end = nullptr;
@@ -32,11 +43,7 @@ int PerftCommand(int argc, char** argv) {
     WriteLine("usage: perft DEPTH [FEN]   (DEPTH 0.." + std::to_string(MaxPerftDepth) + ")");
     return 2;
   }
-  std::string fen;
-  for (int i = 2; i < argc; i++) {
-    if (i > 2) fen += ' ';
-    fen += argv[i];
-  }
+  const std::string fen = JoinArguments(argc, argv, 2);
   static TBoard board;
   if (!SetPosition(fen.empty() ? std::string(StartFen) : fen, board)) {
     WriteLine("perft: position refused");
@@ -101,5 +108,19 @@ int BenchCommand(int argc, char** argv) {
   const u64 nps = seconds > 0 ? u64(double(totalNodes) / seconds) : 0;
   WriteLine("Nodes searched: " + std::to_string(totalNodes));
   WriteLine("Nodes/second: " + std::to_string(nps));
+  return 0;
+}
+
+int EvalTableCommand(int argc, char** argv) {
+  const std::string fen = JoinArguments(argc, argv, 1);
+  const std::string position = fen.empty() ? std::string(StartFen) : fen;
+  static TBoard board;
+  if (!SetPosition(position, board)) {
+    std::fprintf(stderr, "eval: position refused\n");
+    return 1;
+  }
+  static TEvalTrace trace;
+  EvaluateTraced(board, trace);
+  std::fputs(("Evaluation of " + position + "\n" + FormatEvalTrace(trace)).c_str(), stdout);
   return 0;
 }

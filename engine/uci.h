@@ -8,6 +8,8 @@
 #include "search/node.h"
 
 void InitTables();
+// The name and build tag "uci" reports after "id name ".
+std::string EngineName();
 void CommandLoop();
 void HandleCommand(const std::string& line, TBoard& board, THistory& history, TPvLine& pv);
 std::string WordAfter(const std::string& line, const std::string& keyword);

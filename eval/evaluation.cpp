@@ -10,6 +10,7 @@
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval/safety.h"
+#include "eval/trace.h"
 
 namespace {
 
@@ -33,11 +34,18 @@ i32 KingAttackOf(const TBoard& board, const TEvalInfo& info, i32 enemyShelter) {
 
 // Everything past the material and the endgame rules, for a position the
 // endgame rules did not finish.
-void EvaluateBoard(const TBoard& board, const TMatHash& mat, i32 m, i32& mid, i32& end, i32& danger) {
+template <bool Trace>
+void EvaluateBoard(const TBoard& board, const TMatHash& mat, i32 m, i32& mid, i32& end, i32& danger,
+                   TEvalTrace* trace) {
   const i32 p = EvaluatePawns(board);
   const TPawnHash& pawns = PawnTable[p];
   mid += pawns.scoremid;
   end += pawns.scoreend;
+  TraceStep<Trace>(trace, TracePawns, White, mid, end);
+  if constexpr (Trace) {
+    TracePlacementOf(*trace, board, TracePawns, Pawn, White);
+    TracePlacementOf(*trace, board, TracePawns, Pawn, Black);
+  }
 
   const int wk = board.KingSq[White], bk = board.KingSq[Black];
   // The shelter of a king only counts when the enemy has the material to attack it.
@@ -46,31 +54,118 @@ void EvaluateBoard(const TBoard& board, const TMatHash& mat, i32 m, i32& mid, i3
 
   TEvalInfo info;
   PrepareEvalInfo(board, pawns.blocked, mid, end, info);
-  EvaluatePieces(board, info);
-  EvaluateThreats(board, info);
+  EvaluatePieces<Trace>(board, info, trace);
+  EvaluateThreats<Trace>(board, info, trace);
 
   const i32 attackWhite = KingAttackOf<White>(board, info, blackShelter);
   const i32 attackBlack = KingAttackOf<Black>(board, info, whiteShelter);
-  info.mid += attackWhite - attackBlack;
+  info.mid += attackWhite;
+  TraceStep<Trace>(trace, TraceKingSafety, White, info.mid, info.end);
+  info.mid -= attackBlack;
+  TraceStep<Trace>(trace, TraceKingSafety, Black, info.mid, info.end);
   danger = attackWhite > attackBlack ? attackWhite : attackBlack;
   if (danger < 0) danger = 0;
   if (danger > 255) danger = 255;
+  if constexpr (Trace) {
+    trace->Shelter[White] = whiteShelter;
+    trace->Shelter[Black] = blackShelter;
+    trace->Attack[White] = attackWhite;
+    trace->Attack[Black] = attackBlack;
+    for (int side = White; side <= Black; side++) {
+      trace->AttackWeight[side] = info.AttackWeight[side];
+      trace->AttackerCount[side] = info.AttackerCount[side];
+    }
+  }
 
-  info.mid += KingPstMid[wk] - KingPstMid[63 - bk];
-  info.end += KingPstEnd[wk] - KingPstEnd[63 - bk];
-  info.end += 5 * LoosePawnsNearKing<White>(board, info) - 5 * LoosePawnsNearKing<Black>(board, info);
+  info.mid += KingPstMid[wk];
+  info.end += KingPstEnd[wk];
+  TraceStep<Trace>(trace, TracePlacement, White, info.mid, info.end);
+  info.mid -= KingPstMid[63 - bk];
+  info.end -= KingPstEnd[63 - bk];
+  TraceStep<Trace>(trace, TracePlacement, Black, info.mid, info.end);
+  info.end += 5 * LoosePawnsNearKing<White>(board, info);
+  TraceStep<Trace>(trace, TraceLoosePawns, White, info.mid, info.end);
+  info.end -= 5 * LoosePawnsNearKing<Black>(board, info);
+  TraceStep<Trace>(trace, TraceLoosePawns, Black, info.mid, info.end);
 
   mid = info.mid;
   end = info.end;
   if (pawns.PasserBB)
-    EvaluatePassedPawns(board, mid, end, pawns.PasserBB, AttackedBy(board, info, White), AttackedBy(board, info, Black),
-                        m);
+    EvaluatePassedPawns<Trace>(board, mid, end, pawns.PasserBB, AttackedBy(board, info, White),
+                               AttackedBy(board, info, Black), m, trace);
 }
 
 // One bishop each, on squares of different colours.
 bool OppositeBishops(const TBoard& board) {
   const Bitboard w = board.PieceBB[Bishop], b = board.PieceBB[-Bishop];
   return ((w & LightSquares) && (b & DarkSquares)) || ((w & DarkSquares) && (b & LightSquares));
+}
+
+template <bool Trace>
+i32 EvaluateWith(const TBoard& board, i32& danger, TEvalTrace* trace) {
+  danger = 0;
+  const i32 m = EvaluateMaterial(board);
+  const TMatHash& mat = MatTable[m];
+  i32 mid = mat.scoreMid, end = mat.scoreend;
+  if constexpr (Trace) {
+    *trace = TEvalTrace{};
+    for (int t = TraceKnights; t <= TraceLoosePawns; t++) trace->Rows[t].PerSide = true;
+    trace->Rows[TracePassed].PerSide = true;
+    trace->Flag = mat.flag;
+    i32 valueMid, valueEnd;
+    PieceValues(CountMaterial(board), valueMid, valueEnd);
+    TraceStep<Trace>(trace, TraceMaterial, White, valueMid, valueEnd);
+    TraceStep<Trace>(trace, TraceImbalance, White, mid, end);
+  }
+
+  bool finished = false;
+  if (mat.flag & (MatNoPawns | MatPawnEnding | MatBishopAndPawns)) {
+    finished = EvaluateEndgame(board, m, mid, end);
+    TraceStep<Trace>(trace, TraceEndgame, White, mid, end);
+  }
+  if (!finished) EvaluateBoard<Trace>(board, mat, m, mid, end, danger, trace);
+
+  // The tempo counts even in a recognised draw; only a scale of 0 makes it exactly 0.
+  if (board.SideToMove == White) {
+    mid += TempoMid;
+    end += TempoEnd;
+  } else {
+    mid -= TempoMid;
+    end -= TempoEnd;
+  }
+  TraceStep<Trace>(trace, TraceTempo, White, mid, end);
+
+  const i32 phase = mat.phase;
+  i32 s = (mid * phase + end * (32 - phase)) / 32;
+  if constexpr (Trace) {
+    trace->Finished = finished;
+    trace->Mid = mid;
+    trace->End = end;
+    trace->Phase = phase;
+    trace->Blended = s;
+    trace->Wmul = mat.Wmul;
+    trace->Bmul = mat.Bmul;
+    trace->Scale = 10;
+  }
+  if (s > 0 && mat.Wmul != 10) {
+    s = s * mat.Wmul / 10;
+    if constexpr (Trace) trace->Scale = mat.Wmul;
+  } else if (s < 0 && mat.Bmul != 10) {
+    s = s * mat.Bmul / 10;
+    if constexpr (Trace) trace->Scale = mat.Bmul;
+  }
+  if constexpr (Trace) trace->Scaled = s;
+  const bool halved = (mat.flag & MatBishopEnding) && OppositeBishops(board);
+  if (halved) s /= 2;
+  const i32 score = board.SideToMove == White ? s : -s;
+  if constexpr (Trace) {
+    trace->Halved = halved;
+    trace->White = s;
+    trace->Sign = board.SideToMove == White ? 1 : -1;
+    trace->Danger = danger;
+    trace->Score = score;
+  }
+  return score;
 }
 
 }  // namespace
@@ -81,31 +176,9 @@ void InitEvalTables() {
   AllocatePawnHash();
 }
 
-i32 Evaluate(const TBoard& board, i32& danger) {
-  danger = 0;
-  const i32 m = EvaluateMaterial(board);
-  const TMatHash& mat = MatTable[m];
-  i32 mid = mat.scoreMid, end = mat.scoreend;
+i32 Evaluate(const TBoard& board, i32& danger) { return EvaluateWith<false>(board, danger, nullptr); }
 
-  bool finished = false;
-  if (mat.flag & (MatNoPawns | MatPawnEnding | MatBishopAndPawns)) finished = EvaluateEndgame(board, m, mid, end);
-  if (!finished) EvaluateBoard(board, mat, m, mid, end, danger);
-
-  // The tempo counts even in a recognised draw; only a scale of 0 makes it exactly 0.
-  if (board.SideToMove == White) {
-    mid += TempoMid;
-    end += TempoEnd;
-  } else {
-    mid -= TempoMid;
-    end -= TempoEnd;
-  }
-
-  const i32 phase = mat.phase;
-  i32 s = (mid * phase + end * (32 - phase)) / 32;
-  if (s > 0 && mat.Wmul != 10)
-    s = s * mat.Wmul / 10;
-  else if (s < 0 && mat.Bmul != 10)
-    s = s * mat.Bmul / 10;
-  if ((mat.flag & MatBishopEnding) && OppositeBishops(board)) s /= 2;
-  return board.SideToMove == White ? s : -s;
+i32 EvaluateTraced(const TBoard& board, TEvalTrace& trace) {
+  i32 danger = 0;
+  return EvaluateWith<true>(board, danger, &trace);
 }

@@ -39,12 +39,9 @@ i32 MaterialFlags(const TMatCounts& c) {
 }
 
 void MaterialScores(const TMatCounts& c, i32& mid, i32& end) {
-  mid = PawnMid * (c.WP - c.BP) + KnightMid * (c.WN - c.BN) + BishopMid * (c.WB - c.BB) +
-        RookMid * (c.WR - c.BR) + QueenMid * (c.WQ - c.BQ) + c.WR * RookPawnAdjust[PawnIndex(c.WP)] -
-        c.BR * RookPawnAdjust[PawnIndex(c.BP)];
-  end = PawnEnd * (c.WP - c.BP) + KnightEnd * (c.WN - c.BN) + BishopEnd * (c.WB - c.BB) +
-        RookEnd * (c.WR - c.BR) + QueenEnd * (c.WQ - c.BQ) + c.WN * KnightPawnAdjust[PawnIndex(c.WP)] -
-        c.BN * KnightPawnAdjust[PawnIndex(c.BP)];
+  PieceValues(c, mid, end);
+  mid += c.WR * RookPawnAdjust[PawnIndex(c.WP)] - c.BR * RookPawnAdjust[PawnIndex(c.BP)];
+  end += c.WN * KnightPawnAdjust[PawnIndex(c.WP)] - c.BN * KnightPawnAdjust[PawnIndex(c.BP)];
 
   // Minor majority.
   if (c.l > c.o) {
@@ -97,6 +94,13 @@ void MaterialScores(const TMatCounts& c, i32& mid, i32& end) {
 int16_t Store16(i32 v) { return int16_t(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
 
 }  // namespace
+
+void PieceValues(const TMatCounts& c, i32& mid, i32& end) {
+  mid = PawnMid * (c.WP - c.BP) + KnightMid * (c.WN - c.BN) + BishopMid * (c.WB - c.BB) +
+        RookMid * (c.WR - c.BR) + QueenMid * (c.WQ - c.BQ);
+  end = PawnEnd * (c.WP - c.BP) + KnightEnd * (c.WN - c.BN) + BishopEnd * (c.WB - c.BB) +
+        RookEnd * (c.WR - c.BR) + QueenEnd * (c.WQ - c.BQ);
+}
 
 TMatCounts CountMaterial(const TBoard& board) {
   TMatCounts c{};

@@ -47,6 +47,9 @@ struct TMatCounts {
 
 TMatCounts CountMaterial(const TBoard& board);
 
+// The material balance by piece values alone, white minus black.
+void PieceValues(const TMatCounts& c, i32& mid, i32& end);
+
 // Returns the slot of the valid MatTable entry for the position, filling it on a miss.
 i32 EvaluateMaterial(const TBoard& board);
 

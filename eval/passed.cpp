@@ -3,6 +3,7 @@
 
 #include "eval/colour.h"
 #include "eval/material.h"
+#include "eval/trace.h"
 
 namespace {
 
@@ -102,9 +103,15 @@ void ScorePassers(const TBoard& board, Bitboard passers, i32 flag, Bitboard atta
 i32 PasserDistanceWhite(int kingSq, int target) { return PasserDistance<White>(kingSq, target); }
 i32 PasserDistanceBlack(int kingSq, int target) { return PasserDistance<Black>(kingSq, target); }
 
+template <bool Trace>
 void EvaluatePassedPawns(const TBoard& board, i32& mid, i32& end, Bitboard passers, Bitboard attackedByWhite,
-                         Bitboard attackedByBlack, i32 m) {
+                         Bitboard attackedByBlack, i32 m, TEvalTrace* trace) {
   const i32 flag = MatTable[m].flag;
   ScorePassers<White>(board, passers, flag, attackedByWhite, attackedByBlack, mid, end);
+  TraceStep<Trace>(trace, TracePassed, White, mid, end);
   ScorePassers<Black>(board, passers, flag, attackedByBlack, attackedByWhite, mid, end);
+  TraceStep<Trace>(trace, TracePassed, Black, mid, end);
 }
+
+template void EvaluatePassedPawns<false>(const TBoard&, i32&, i32&, Bitboard, Bitboard, Bitboard, i32, TEvalTrace*);
+template void EvaluatePassedPawns<true>(const TBoard&, i32&, i32&, Bitboard, Bitboard, Bitboard, i32, TEvalTrace*);

@@ -6,6 +6,7 @@
 #include "eval/params.h"
 #include "eval/pawn.h"
 #include "eval/safety.h"
+#include "eval/trace.h"
 
 namespace {
 
@@ -361,15 +362,46 @@ void PrepareEvalInfo(const TBoard& board, i32 blocked, i32 mid, i32 end, TEvalIn
   info.DarkBlocked[Black] = BlackDarkBlocked(blocked);
 }
 
-void EvaluatePieces(const TBoard& board, TEvalInfo& info) {
-  EvaluateKnights<White>(board, info);
-  EvaluateKnights<Black>(board, info);
-  EvaluateBishops<White>(board, info);
-  EvaluateBishops<Black>(board, info);
-  EvaluateRooks<White>(board, info);
-  EvaluateRooks<Black>(board, info);
-  EvaluateQueens<White>(board, info);
-  EvaluateQueens<Black>(board, info);
+namespace {
+
+// One kind's terms for both sides, each side recorded with its placement
+// taken out into the placement row.
+template <bool Trace, int Type, void (*White_)(const TBoard&, TEvalInfo&), void (*Black_)(const TBoard&, TEvalInfo&)>
+void EvaluateKind(const TBoard& board, TEvalInfo& info, TEvalTrace* trace, TTraceTerm term) {
+  White_(board, info);
+  TraceStep<Trace>(trace, term, White, info.mid, info.end);
+  Black_(board, info);
+  TraceStep<Trace>(trace, term, Black, info.mid, info.end);
+  if constexpr (Trace) {
+    TracePlacementOf(*trace, board, term, Type, White);
+    TracePlacementOf(*trace, board, term, Type, Black);
+  }
+}
+
+// The threat bonus of Us and the loose-minor bonus Us earns from Them.
+template <int Us>
+void ThreatsOf(TEvalInfo& info) {
+  if (info.ThreatCount[Us] > 1) {
+    info.mid += SignOf<Us> * 15;
+    info.end += SignOf<Us> * 25;
+  }
+}
+template <int Us>
+void LooseMinorsOf(const TBoard& board, TEvalInfo& info) {
+  if (HasLooseMinor<Us ^ 1>(board, info)) {
+    info.mid += SignOf<Us> * 10;
+    info.end += SignOf<Us> * 5;
+  }
+}
+
+}  // namespace
+
+template <bool Trace>
+void EvaluatePieces(const TBoard& board, TEvalInfo& info, TEvalTrace* trace) {
+  EvaluateKind<Trace, Knight, EvaluateKnights<White>, EvaluateKnights<Black>>(board, info, trace, TraceKnights);
+  EvaluateKind<Trace, Bishop, EvaluateBishops<White>, EvaluateBishops<Black>>(board, info, trace, TraceBishops);
+  EvaluateKind<Trace, Rook, EvaluateRooks<White>, EvaluateRooks<Black>>(board, info, trace, TraceRooks);
+  EvaluateKind<Trace, Queen, EvaluateQueens<White>, EvaluateQueens<Black>>(board, info, trace, TraceQueens);
   // Kings next to each other attack each other's zone.
   if (info.Zone[White] & info.Zone[Black]) {
     ++info.AttackerCount[White];
@@ -377,24 +409,22 @@ void EvaluatePieces(const TBoard& board, TEvalInfo& info) {
   }
 }
 
-void EvaluateThreats(const TBoard& board, TEvalInfo& info) {
-  if (info.ThreatCount[White] > 1) {
-    info.mid += 15;
-    info.end += 25;
-  }
-  if (info.ThreatCount[Black] > 1) {
-    info.mid -= 15;
-    info.end -= 25;
-  }
-  if (HasLooseMinor<Black>(board, info)) {
-    info.mid += 10;
-    info.end += 5;
-  }
-  if (HasLooseMinor<White>(board, info)) {
-    info.mid -= 10;
-    info.end -= 5;
-  }
+template <bool Trace>
+void EvaluateThreats(const TBoard& board, TEvalInfo& info, TEvalTrace* trace) {
+  ThreatsOf<White>(info);
+  TraceStep<Trace>(trace, TraceThreats, White, info.mid, info.end);
+  ThreatsOf<Black>(info);
+  TraceStep<Trace>(trace, TraceThreats, Black, info.mid, info.end);
+  LooseMinorsOf<White>(board, info);
+  TraceStep<Trace>(trace, TraceLooseMinors, White, info.mid, info.end);
+  LooseMinorsOf<Black>(board, info);
+  TraceStep<Trace>(trace, TraceLooseMinors, Black, info.mid, info.end);
 }
+
+template void EvaluatePieces<false>(const TBoard&, TEvalInfo&, TEvalTrace*);
+template void EvaluatePieces<true>(const TBoard&, TEvalInfo&, TEvalTrace*);
+template void EvaluateThreats<false>(const TBoard&, TEvalInfo&, TEvalTrace*);
+template void EvaluateThreats<true>(const TBoard&, TEvalInfo&, TEvalTrace*);
 
 Bitboard AttackedBy(const TBoard& board, const TEvalInfo& info, int side) {
   return info.PawnAttackSet[side] | info.KnightUnion[side] | info.BishopUnion[side] | info.RookUnion[side] |

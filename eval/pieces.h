@@ -6,6 +6,8 @@
 
 #include "board/board.h"
 
+struct TEvalTrace;
+
 // Everything one evaluation shares between its terms. Index [side] is white
 // 0, black 1; the accumulators count white's advantage.
 struct TEvalInfo {
@@ -30,10 +32,13 @@ void PrepareEvalInfo(const TBoard& board, i32 blocked, i32 mid, i32 end, TEvalIn
 // The piece terms, in the order the evaluation runs them. Each side's rooks
 // need the other side's knight and bishop attacks, its queens also the rook
 // attacks, so this order is fixed.
-void EvaluatePieces(const TBoard& board, TEvalInfo& info);
+// Trace: record each kind and side in trace (the evaluation breakdown).
+template <bool Trace = false>
+void EvaluatePieces(const TBoard& board, TEvalInfo& info, TEvalTrace* trace = nullptr);
 
 // After all pieces: multiple threats and undefended minor pieces.
-void EvaluateThreats(const TBoard& board, TEvalInfo& info);
+template <bool Trace = false>
+void EvaluateThreats(const TBoard& board, TEvalInfo& info, TEvalTrace* trace = nullptr);
 
 // Every square the side attacks with pawns, pieces and king.
 Bitboard AttackedBy(const TBoard& board, const TEvalInfo& info, int side);
