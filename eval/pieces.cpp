@@ -123,8 +123,12 @@ void MinorThreats(TEvalInfo& info, int s, Bitboard a, Bitboard enemyPawns, Bitbo
   }
 }
 
+// The four piece evaluators (and the rook's file term) are inlined into both
+// instantiations of EvaluatePieces: called from two places, the compiler
+// would otherwise call them out of line, and the search's evaluation would
+// pay for the breakdown.
 template <int Us>
-void EvaluateKnights(const TBoard& board, TEvalInfo& info) {
+[[gnu::always_inline]] inline void EvaluateKnights(const TBoard& board, TEvalInfo& info) {
   constexpr int Them = Us ^ 1;
   const Bitboard enemyPawns = board.PieceBB[PieceOf<Them>(Pawn)];
   const Bitboard enemyBishops = board.PieceBB[PieceOf<Them>(Bishop)];
@@ -161,7 +165,7 @@ void EvaluateKnights(const TBoard& board, TEvalInfo& info) {
 }
 
 template <int Us>
-void EvaluateBishops(const TBoard& board, TEvalInfo& info) {
+[[gnu::always_inline]] inline void EvaluateBishops(const TBoard& board, TEvalInfo& info) {
   constexpr int Them = Us ^ 1;
   const Bitboard ownPawns = board.PieceBB[PieceOf<Us>(Pawn)];
   const Bitboard enemyPawns = board.PieceBB[PieceOf<Them>(Pawn)];
@@ -203,7 +207,7 @@ void EvaluateBishops(const TBoard& board, TEvalInfo& info) {
 
 // Open and half-open files, and a rook shut in by its own uncastled king.
 template <int Us>
-void RookFile(const TBoard& board, const TEvalInfo& info, int s, i32 mobility, TTerm& t) {
+[[gnu::always_inline]] inline void RookFile(const TBoard& board, const TEvalInfo& info, int s, i32 mobility, TTerm& t) {
   constexpr int Them = Us ^ 1;
   const Bitboard ownPawns = board.PieceBB[PieceOf<Us>(Pawn)];
   const Bitboard enemyPawns = board.PieceBB[PieceOf<Them>(Pawn)];
@@ -242,7 +246,7 @@ void RookFile(const TBoard& board, const TEvalInfo& info, int s, i32 mobility, T
 }
 
 template <int Us>
-void EvaluateRooks(const TBoard& board, TEvalInfo& info) {
+[[gnu::always_inline]] inline void EvaluateRooks(const TBoard& board, TEvalInfo& info) {
   constexpr int Them = Us ^ 1;
   const Bitboard enemyPawns = board.PieceBB[PieceOf<Them>(Pawn)];
   const Bitboard enemyMinors = board.PieceBB[PieceOf<Them>(Knight)] | board.PieceBB[PieceOf<Them>(Bishop)];
@@ -288,7 +292,7 @@ void EvaluateRooks(const TBoard& board, TEvalInfo& info) {
 }
 
 template <int Us>
-void EvaluateQueens(const TBoard& board, TEvalInfo& info) {
+[[gnu::always_inline]] inline void EvaluateQueens(const TBoard& board, TEvalInfo& info) {
   constexpr int Them = Us ^ 1;
   const Bitboard enemyPawns = board.PieceBB[PieceOf<Them>(Pawn)];
   const Bitboard ownRooks = board.PieceBB[PieceOf<Us>(Rook)];
