@@ -35,33 +35,113 @@ bool KingStepSafe(TBoard& board, int king, int to) {
   return safe;
 }
 
-// Legal moves of the position counted without playing them.
-u64 CountLegalMoves(TBoard& board) {
-  TMoveList list;
-  GenerateMoves(board, list);
-  if (board.InCheck) return u64(list.Count);  // evasions are exactly the legal moves
-  TCheckInfo ci;
-  FillCheckInfo(board, ci);
-  const int us = board.SideToMove;
-  const int king = board.KingSq[us];
-  const Bitboard pinned = ci.Blockers[us] & board.Occupied[us];
+constexpr Bitboard FileA = 0x0101010101010101ULL;
+constexpr Bitboard FileH = FileA << 7;
+
+// Own pieces standing alone between the own king and an enemy slider aimed at it.
+Bitboard PinnedPieces(const TBoard& board, int us) {
+  const int ks = board.KingSq[us];
+  const int e = us == White ? -1 : 1;
+  const Bitboard occ = board.Occupied[2];
+  const Bitboard straight = board.PieceBB[e * Rook] | board.PieceBB[e * Queen];
+  const Bitboard diagonal = board.PieceBB[e * Bishop] | board.PieceBB[e * Queen];
+  Bitboard pinned = 0;
+  for (Bitboard snipers = (straight & RookLines[ks]) | (diagonal & BishopRays[ks]); snipers; snipers &= snipers - 1) {
+    const Bitboard between = Between[ks][LowestBit(snipers)] & occ;
+    if (between && !(between & (between - 1))) pinned |= between;
+  }
+  return pinned & board.Occupied[us];
+}
+
+// Targets of a pinned piece that keep it on the line through its king.
+i32 CountAlongPin(Bitboard targets, int king, int from) {
+  i32 n = 0;
+  for (; targets; targets &= targets - 1) n += Direction[king][from] == Direction[king][LowestBit(targets)];
+  return n;
+}
+
+// Pawn moves onto targets, four for each that promotes.
+i32 CountPawnTargets(Bitboard targets, Bitboard promotionRank) {
+  return PopCount(targets & ~promotionRank) + 4 * PopCount(targets & promotionRank);
+}
+
+// Legal moves of a position not in check, counted from the target sets of
+// its pieces: a piece that is not pinned may go to every target, a pinned
+// one only along its pin, the king only to squares the enemy does not
+// attack, and an en-passant capture (which removes two pieces from a line
+// at once) is settled by playing it.
+template <int Us>
+u64 CountQuietPosition(TBoard& board) {
+  constexpr int Sign = Us == White ? 1 : -1;
+  constexpr Bitboard PromotionRank = Us == White ? 0xFF00000000000000ULL : 0xFFULL;
+  constexpr Bitboard ThirdRank = Us == White ? 0xFF0000ULL : 0xFF0000000000ULL;
+  const int king = board.KingSq[Us];
+  const Bitboard pinned = PinnedPieces(board, Us);
+  const Bitboard notOwn = ~board.Occupied[Us];
+  const Bitboard enemies = board.Occupied[Us ^ 1];
+  const Bitboard empty = ~board.Occupied[2];
   u64 count = 0;
-  for (int i = 1; i <= list.Count; i++) {
-    const Move m = list.Moves[i];
-    const int from = MoveFrom(m), to = MoveTo(m);
-    if (from == king) {
-      count += KingStepSafe(board, king, to);
-    } else if (to == board.EpSquare && (board.Squares[from] == Pawn || board.Squares[from] == -Pawn)) {
+
+  for (Bitboard set = board.PieceBB[Sign * Knight] & ~pinned; set; set &= set - 1)
+    count += PopCount(KnightAttacks[LowestBit(set)] & notOwn);
+  const Bitboard queens = board.PieceBB[Sign * Queen];
+  for (Bitboard set = board.PieceBB[Sign * Bishop] | queens; set; set &= set - 1) {
+    const int s = LowestBit(set);
+    const Bitboard targets = BishopAttacks(board, s) & notOwn;
+    count += (pinned & SetMask[s]) ? CountAlongPin(targets, king, s) : PopCount(targets);
+  }
+  for (Bitboard set = board.PieceBB[Sign * Rook] | queens; set; set &= set - 1) {
+    const int s = LowestBit(set);
+    const Bitboard targets = RookAttacks(board, s) & notOwn;
+    count += (pinned & SetMask[s]) ? CountAlongPin(targets, king, s) : PopCount(targets);
+  }
+
+  const Bitboard pawns = board.PieceBB[Sign * Pawn];
+  const Bitboard free = pawns & ~pinned;
+  auto forward = [](Bitboard b) { return Us == White ? b << 8 : b >> 8; };
+  const Bitboard single = forward(free) & empty;
+  count += CountPawnTargets(single, PromotionRank) + PopCount(forward(single & ThirdRank) & empty);
+  const Bitboard towardsA = Us == White ? (free & ~FileA) << 7 : (free & ~FileA) >> 9;
+  const Bitboard towardsH = Us == White ? (free & ~FileH) << 9 : (free & ~FileH) >> 7;
+  count += CountPawnTargets(towardsA & enemies, PromotionRank) + CountPawnTargets(towardsH & enemies, PromotionRank);
+  for (Bitboard set = pawns & pinned; set; set &= set - 1) {
+    const int s = LowestBit(set);
+    const Bitboard one = forward(SetMask[s]) & empty;
+    const Bitboard pushes = one | (forward(one & ThirdRank) & empty);
+    const int promotes = (forward(SetMask[s]) & PromotionRank) ? 4 : 1;
+    count += promotes * (CountAlongPin(pushes, king, s) + CountAlongPin(PawnAttacks[Us][s] & enemies, king, s));
+  }
+  if (board.EpSquare >= 0) {
+    for (Bitboard set = pawns & PawnAttacks[Us ^ 1][board.EpSquare]; set; set &= set - 1) {
       TUndo undo;
-      if (MakeIfLegal(board, m, undo)) {
-        UnmakeMove(us, board, undo);
+      if (MakeIfLegal(board, MakeMoveWord(LowestBit(set), board.EpSquare, CaptureFlag), undo)) {
+        UnmakeMove(Us, board, undo);
         count++;
       }
-    } else {
-      count += !(pinned & SetMask[from]) || Direction[king][from] == Direction[king][to];
+    }
+  }
+
+  for (Bitboard targets = KingAttacks[king] & notOwn; targets; targets &= targets - 1)
+    count += KingStepSafe(board, king, LowestBit(targets));
+  if (board.Castling & CastleRights[Us]) {
+    for (int wing = 0; wing < 2; wing++) {
+      if (!(board.Castling & CastleRightBit[Us][wing]) || (board.Occupied[2] & CastleEmpty[Us][wing]) ||
+          IsAttacked(Us ^ 1, CastlePassSquare[Us][wing], board))
+        continue;
+      count += KingStepSafe(board, king, MoveTo(CastleMove[Us][wing]));
     }
   }
   return count;
+}
+
+// Legal moves of the position counted without playing them.
+u64 CountLegalMoves(TBoard& board) {
+  if (board.InCheck) {
+    TMoveList list;
+    GenerateMoves(board, list);
+    return u64(list.Count);  // evasions are exactly the legal moves
+  }
+  return board.SideToMove == White ? CountQuietPosition<White>(board) : CountQuietPosition<Black>(board);
 }
 
 }  // namespace
