@@ -223,7 +223,10 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
 
   for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
     if (m == excluded) continue;
-    TTPrefetch(KeyAfterMove(board, m));
+    // A late quiet move of a non-PV node is often pruned unplayed: its
+    // bucket is loaded only once the pruning rules have let it through.
+    const bool mayBePruned = !pvNode && !inCheck && IsQuiet(m) && m != ttMove && !IsKiller(history, ply, m);
+    if (!mayBePruned) TTPrefetch(KeyAfterMove(board, m));
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     legalMoves++;
@@ -264,6 +267,8 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
         continue;
       }
     }
+
+    if (mayBePruned) TTPrefetch(KeyAfterMove(board, m));
 
     tried.Count++;
     tried.Moves[tried.Count] = m;
