@@ -91,8 +91,8 @@ void EvaluateBoard(const TBoard& board, const TMatHash& mat, i32 m, i32& mid, i3
   mid = info.mid;
   end = info.end;
   if (pawns.PasserBB)
-    EvaluatePassedPawns<Trace>(board, mid, end, pawns.PasserBB, AttackedBy(board, info, White),
-                               AttackedBy(board, info, Black), m, trace);
+    EvaluatePassedPawns<Trace>(board, mid, end, pawns.PasserBB, info.Attacked[White], info.Attacked[Black], m,
+                               trace);
 }
 
 // One bishop each, on squares of different colours.

@@ -345,7 +345,7 @@ void PrepareSide(const TBoard& board, TEvalInfo& info) {
 template <int Us>
 bool HasLooseMinor(const TBoard& board, const TEvalInfo& info) {
   const Bitboard minors = board.PieceBB[PieceOf<Us>(Knight)] | board.PieceBB[PieceOf<Us>(Bishop)];
-  return (minors & ~AttackedBy(board, info, Us)) != 0;
+  return (minors & ~info.Attacked[Us]) != 0;
 }
 
 }  // namespace
@@ -411,6 +411,10 @@ void EvaluatePieces(const TBoard& board, TEvalInfo& info, TEvalTrace* trace) {
     ++info.AttackerCount[White];
     ++info.AttackerCount[Black];
   }
+  // The attack sets every later term reads, put together once.
+  for (int side = White; side <= Black; side++)
+    info.Attacked[side] = info.PawnAttackSet[side] | info.KnightUnion[side] | info.BishopUnion[side] |
+                          info.RookUnion[side] | info.QueenUnion[side] | KingAttacks[board.KingSq[side]];
 }
 
 template <bool Trace>
@@ -429,8 +433,3 @@ template void EvaluatePieces<false>(const TBoard&, TEvalInfo&, TEvalTrace*);
 template void EvaluatePieces<true>(const TBoard&, TEvalInfo&, TEvalTrace*);
 template void EvaluateThreats<false>(const TBoard&, TEvalInfo&, TEvalTrace*);
 template void EvaluateThreats<true>(const TBoard&, TEvalInfo&, TEvalTrace*);
-
-Bitboard AttackedBy(const TBoard& board, const TEvalInfo& info, int side) {
-  return info.PawnAttackSet[side] | info.KnightUnion[side] | info.BishopUnion[side] | info.RookUnion[side] |
-         info.QueenUnion[side] | KingAttacks[board.KingSq[side]];
-}

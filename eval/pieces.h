@@ -19,6 +19,7 @@ struct TEvalInfo {
   Bitboard MobilityArea[2];   // where the side's minor pieces count mobility
   Bitboard DefendedMinors[2]; // the side's knights and bishops its pawns defend
   Bitboard KnightUnion[2], BishopUnion[2], RookUnion[2], QueenUnion[2];
+  Bitboard Attacked[2];       // every square the side attacks: pawns, pieces, king (after the pieces)
   i32 AttackWeight[2];   // weights of the side's pieces reaching the enemy wide zone
   i32 AttackerCount[2];  // the side's attackers reaching the enemy king zone
   i32 ThreatCount[2];    // threats the side makes against enemy pieces
@@ -39,6 +40,3 @@ void EvaluatePieces(const TBoard& board, TEvalInfo& info, TEvalTrace* trace = nu
 // After all pieces: multiple threats and undefended minor pieces.
 template <bool Trace = false>
 void EvaluateThreats(const TBoard& board, TEvalInfo& info, TEvalTrace* trace = nullptr);
-
-// Every square the side attacks with pawns, pieces and king.
-Bitboard AttackedBy(const TBoard& board, const TEvalInfo& info, int side);
