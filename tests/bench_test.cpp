@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ std::string Signature(const TBenchRun& run) {
   return l.rfind(prefix, 0) == 0 ? l.substr(prefix.size()) : "";
 }
 
+// The node total of the default bench as the repository records it: the
+// search's tree is fixed, so any other total means the search changed.
+std::string RecordedSignature() {
+  std::ifstream in(std::string(VEXAL_TEST_DATA) + "/bench_signature");
+  std::string total;
+  in >> total;
+  return total;
+}
+
 TEST(Bench, SamePositionsGiveTheSameNodeSignature) {
   // The full default run where the build is fast; a shallower one elsewhere.
   const std::string args = SlowBuild ? "7" : "";
@@ -75,6 +85,11 @@ TEST(Bench, SamePositionsGiveTheSameNodeSignature) {
   EXPECT_TRUE(IsNumber(Signature(first))) << first.lines[40];
   EXPECT_EQ(first.lines[41].rfind("Nodes/second: ", 0), 0u);
   EXPECT_TRUE(IsNumber(first.lines[41].substr(14)));
+
+  if (!SlowBuild) {
+    ASSERT_TRUE(IsNumber(RecordedSignature())) << "tests/data/bench_signature holds no node total";
+    EXPECT_EQ(Signature(first), RecordedSignature()) << "the search no longer walks the recorded tree";
+  }
 
   const TBenchRun second = Bench(args);
   EXPECT_EQ(Signature(second), Signature(first));
