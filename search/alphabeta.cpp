@@ -261,7 +261,7 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
           skip = true;
         }
       }
-      if (!skip && reducedDepth < 8 && best > -MateThreshold && StaticExchange(board, m) < 0) skip = true;
+      if (!skip && reducedDepth < 8 && best > -MateThreshold && ExchangeLoses(board, m)) skip = true;
       if (skip) {
         if (legality == 2 && !LegalAfterMaking(board, m, undo)) legalMoves--;
         continue;

@@ -106,6 +106,10 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
     if (legality == 1) continue;
     const bool givesCheck = GivesCheck(board, ci, m);
 
+    // The exchange value, worked out at most once per move.
+    bool exchangeKnown = false;
+    int exchange = 0;
+
     // Delta pruning: a capture that cannot lift the score to beta even with
     // a margin. Off when few pieces are left, where one capture can decide.
     if (pieces > 2 && !pvNode && !inCheck && !givesCheck && !IsPromotion(m) && m != ttMove &&
@@ -117,7 +121,11 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
         if (v > best) best = v;
         continue;
       }
-      if (futilityBase + 50 < beta && qdepth < 0 && StaticExchange(board, m) <= 0) continue;
+      if (futilityBase + 50 < beta && qdepth < 0) {
+        exchange = StaticExchange(board, m);
+        exchangeKnown = true;
+        if (exchange <= 0) continue;
+      }
     }
 
     // In check, a quiet evasion that loses material may be dropped once a
@@ -125,7 +133,8 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
     // moves special.
     const bool evasionPrunable =
         !pvNode && inCheck && m != ttMove && best > -MateThreshold && !IsCapture(m) && !castlingLeft;
-    if (!pvNode && (!inCheck || evasionPrunable) && !IsPromotion(m) && m != ttMove && StaticExchange(board, m) < 0)
+    if (!pvNode && (!inCheck || evasionPrunable) && !IsPromotion(m) && m != ttMove &&
+        (exchangeKnown ? exchange < 0 : ExchangeLoses(board, m)))
       continue;
 
     MakeMove(side, m, board, undo);

@@ -39,7 +39,7 @@ TExtension ExtensionOf(const TBoard& board, Move m, bool givesCheck, bool pvNode
   bool dangerous = givesCheck;
   // A null-window check that loses material is still searched in full
   // (it is dangerous) but earns no extra depth.
-  if (givesCheck && (pvNode || StaticExchange(board, m) >= 0)) ext += CheckExtension[pv];
+  if (givesCheck && (pvNode || !ExchangeLoses(board, m))) ext += CheckExtension[pv];
   if (piece == Pawn || piece == -Pawn) {
     const int side = piece > 0 ? White : Black;
     const int promotionRank = side == White ? 7 : 2;
@@ -90,7 +90,7 @@ bool IgnoresThreat(const TBoard& board, Move m, Move t) {
       MoveAttacks(m, threatTo, board))
     return false;
   // A piece steps safely into the threat's path.
-  if ((Between[threatFrom][threatTo] & SetMask[MoveTo(m)]) != 0 && StaticExchange(board, m) >= 0) return false;
+  if ((Between[threatFrom][threatTo] & SetMask[MoveTo(m)]) != 0 && !ExchangeLoses(board, m)) return false;
   return true;
 }
 

@@ -130,6 +130,12 @@ i32 StaticExchange(const TBoard& board, Move m) {
   return gain[1];
 }
 
+bool ExchangeLoses(const TBoard& board, Move m) {
+  const int victim = board.Squares[MoveTo(m)];
+  if (victim != Empty && SortValue[board.Squares[MoveFrom(m)]] <= SortValue[victim]) return false;
+  return StaticExchange(board, m) < 0;
+}
+
 void ScoreMoves(const TBoard& board, TMoveList& list, const THistory& history, Move hashMove, int ply) {
   if (list.Count < 2) return;
   const Move* killers = history.Killers[ply < 0 ? 0 : ply > 64 ? 64 : ply];
@@ -232,7 +238,7 @@ Move PickMove(TMoveList& list, TMoveList& badCaptures, const TBoard& board, Move
         break;
       }
       // Losing captures wait until every quiet move has had its turn.
-      if (StaticExchange(board, m) >= 0) return m;
+      if (!ExchangeLoses(board, m)) return m;
       if (badCaptures.Count < MaxMoves) badCaptures.Moves[++badCaptures.Count] = m;
     }
     if (list.Phase == 0) list.Phase = 2;

@@ -9,6 +9,10 @@ extern const SignedArray<i32, -6, 6> SortValue;
 
 i32 MvvLva(const TBoard& board, Move m);
 i32 StaticExchange(const TBoard& board, Move m);
+// StaticExchange(board, m) < 0, without playing out an exchange whose sign
+// is known: a capture of a piece worth at least the capturer cannot lose,
+// since the capturer's side may stop after any recapture.
+bool ExchangeLoses(const TBoard& board, Move m);
 void ScoreMoves(const TBoard& board, TMoveList& list, const THistory& history, Move hashMove, int ply);
 void ScoreCaptures(const TBoard& board, TMoveList& list);
 void SortMoves(TMoveList& list);
