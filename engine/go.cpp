@@ -1,6 +1,5 @@
 // The search command and the two diagnostics that print what the engine
 // thinks of the current position.
-#include <cstdio>
 #include <string>
 
 #include "board/attacks.h"
@@ -84,8 +83,8 @@ void FvCommand(TBoard& board, TPvLine& pv) {
   // with it set returns 0 at once.
   SearchControl.Stop = false;
   const int score = Quiesce(board, 0, 1, 0, 1, pv);
-  // The one reply that goes through buffered standard output, ended by
-  // CR LF; the flush keeps it in order with the unbuffered protocol lines.
-  std::printf("%d\r\n", score);
-  std::fflush(stdout);
+  // The one reply ended by CR LF. It goes out as bytes like every other
+  // line: a text-mode C stream on Windows would turn it into CR CR LF.
+  const std::string text = std::to_string(score) + "\r\n";
+  WriteRaw(text.data(), int(text.size()));
 }

@@ -1,5 +1,6 @@
-// Console and pipe input/output over POSIX: line detection without blocking,
-// reading and trimming a line, writing one protocol line, the millisecond tick.
+// Console and pipe input/output: line detection without blocking, reading
+// and trimming a line, writing one protocol line, the millisecond tick. One
+// interface; the platform half (POSIX or Windows) is chosen when compiling.
 #pragma once
 
 #include <string>
@@ -10,7 +11,8 @@ constexpr int InputBufferSize = 8192;
 
 // Takes the standard handles and decides the console flag.
 void InitConsole();
-// Makes the input layer read from another descriptor (tests use a pipe).
+// Makes the input layer read from another descriptor (tests use a pipe). On
+// Windows it is a C runtime descriptor, whose handle is then read.
 void SetInputDescriptor(int fd);
 
 void WriteRaw(const char* bytes, int count);
@@ -27,6 +29,8 @@ std::string ReadLine(int n);
 bool InputEnded();
 // Blocks up to timeoutMs (negative: without limit) until input may be
 // available or has ended; returns at once when a line is already waiting.
+// Windows input that can be neither peeked nor counted (a file, or a pipe
+// Wine cannot peek) is read here with a blocking read, whatever the limit.
 void WaitForInput(int timeoutMs);
 
 // Milliseconds from a monotonic clock, as a wrapping 32-bit count.
