@@ -5,6 +5,8 @@
 #include <cstring>
 #if defined(__linux__)
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#include <malloc.h>
 #endif
 
 #include "search/timecontrol.h"
@@ -51,11 +53,25 @@ constexpr size_t PageAlign = size_t(2) << 20;
 
 Tentry* AllocateTable(size_t entries) {
   const size_t bytes = (entries * sizeof(Tentry) + PageAlign - 1) / PageAlign * PageAlign;
+#if defined(_WIN32)
+  // The Windows C library has no aligned_alloc; its own aligned block must
+  // go back through _aligned_free.
+  void* table = _aligned_malloc(bytes, PageAlign);
+#else
   void* table = std::aligned_alloc(PageAlign, bytes);
+#endif
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (table != nullptr) madvise(table, bytes, MADV_HUGEPAGE);
 #endif
   return static_cast<Tentry*>(table);
+}
+
+void ReleaseTable(Tentry* table) {
+#if defined(_WIN32)
+  _aligned_free(table);
+#else
+  std::free(table);
+#endif
 }
 
 }  // namespace
@@ -90,7 +106,7 @@ i64 TTClampBuckets(i64 buckets) {
 
 void TTResize(i64 buckets) {
   buckets = TTClampBuckets(buckets);
-  std::free(TransTable);
+  ReleaseTable(TransTable);
   TransTable = nullptr;
   TTBuckets = 0;
   // A 32-bit process may not find room for the largest sizes: settle for the

@@ -1,0 +1,159 @@
+// The Windows half of the console layer. Standard input is a console, a
+// pipe, or something that can be neither counted nor peeked (a file, or a
+// pipe Wine hands over from a Linux process); the first two are read only
+// when a complete line is known to be waiting, the last one with blocking
+// reads from the idle wait alone, so it never spins.
+#if defined(_WIN32)
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <io.h>
+#include <mmsystem.h>
+
+#include "io/console.h"
+#include "io/input_buffer.h"
+
+namespace {
+
+enum class Source { Console, Pipe, File };
+
+HANDLE InputHandle = nullptr;
+Source InputSource = Source::Pipe;
+DWORD ConsoleMode = 0;
+
+// Far more events than a line typed by hand produces.
+constexpr DWORD MaxPeekedEvents = 4096;
+INPUT_RECORD Events[MaxPeekedEvents];
+
+void ResetInput(HANDLE handle) {
+  InputHandle = handle;
+  InputSource = GetConsoleMode(handle, &ConsoleMode) ? Source::Console : Source::Pipe;
+  Input.Closed = false;
+  Input.Length = 0;
+}
+
+// A console read in line mode returns only once Enter has been pressed, so
+// it is started only when a key-down of Enter is queued: a lone keystroke
+// or a focus event must not freeze the search inside a read.
+bool ConsoleLineQueued() {
+  DWORD queued = 0;
+  if (!GetNumberOfConsoleInputEvents(InputHandle, &queued) || queued == 0) return false;
+  DWORD peeked = 0;
+  if (!PeekConsoleInputA(InputHandle, Events, queued < MaxPeekedEvents ? queued : MaxPeekedEvents, &peeked))
+    return false;
+  for (DWORD i = 0; i < peeked; i++) {
+    if (Events[i].EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = Events[i].Event.KeyEvent;
+    if (key.bKeyDown && (key.wVirtualKeyCode == VK_RETURN || key.uChar.AsciiChar == '\r')) return true;
+  }
+  return false;
+}
+
+// A read that returns no bytes is the end of input (a closed pipe, the end
+// of a file, Ctrl+Z on a console), and a failed read will not get better.
+void ReadIntoBuffer(DWORD count) {
+  DWORD got = 0;
+  if (!ReadFile(InputHandle, Input.Bytes + Input.Length, count, &got, nullptr) || got == 0) {
+    Input.Closed = true;
+    return;
+  }
+  Input.Length += int(got);
+}
+
+bool MeansEndOfInput(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED ||
+         error == ERROR_INVALID_HANDLE;
+}
+
+}  // namespace
+
+void TakeWaitingInput() {
+  if (Input.Closed || Input.Length == InputBufferSize) return;
+  switch (InputSource) {
+    case Source::Console:
+      if (ConsoleLineQueued()) ReadIntoBuffer(DWORD(InputBufferSize - Input.Length));
+      return;
+    case Source::Pipe:
+      // The peek fills the rest of the 8192-byte window; what it saw is then
+      // taken out of the pipe, which cannot block. Peeking again after a
+      // read notices a writer that has gone, so a last line without its line
+      // end is complete at once.
+      while (!Input.Closed && Input.Length < InputBufferSize) {
+        DWORD peeked = 0;
+        const DWORD space = DWORD(InputBufferSize - Input.Length);
+        if (!PeekNamedPipe(InputHandle, Input.Bytes + Input.Length, space, &peeked, nullptr, nullptr)) {
+          if (MeansEndOfInput(GetLastError()))
+            Input.Closed = true;
+          else
+            InputSource = Source::File;
+          return;
+        }
+        if (peeked == 0) return;
+        ReadIntoBuffer(peeked);
+      }
+      return;
+    case Source::File:
+      return;  // read by the idle wait alone
+  }
+}
+
+void InitConsole() {
+  ResetInput(GetStdHandle(STD_INPUT_HANDLE));
+  if (InputSource == Source::Console) {
+    // Window-size and mouse events would only fill the queue; line input
+    // and echo stay as they are. Keys pressed before start belong to nobody.
+    SetConsoleMode(InputHandle, ConsoleMode & ~DWORD(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT));
+    FlushConsoleInputBuffer(InputHandle);
+  }
+  // The idle wait sleeps a millisecond at a time; without this a sleep lasts
+  // a whole scheduler tick of 10-16 ms, charged to the engine's clock.
+  timeBeginPeriod(1);
+}
+
+void SetInputDescriptor(int fd) { ResetInput(reinterpret_cast<HANDLE>(_get_osfhandle(fd))); }
+
+void WriteRaw(const char* bytes, int count) {
+  // Looked up at every write (a read from the process block, no system
+  // call), so a redirection made after start-up is followed.
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  while (count > 0) {
+    DWORD put = 0;
+    if (!WriteFile(output, bytes, DWORD(count), &put, nullptr) || put == 0) return;
+    bytes += put;
+    count -= int(put);
+  }
+}
+
+void WaitForInput(int timeoutMs) {
+  if (InputAvailable() > 0 || Input.Closed) return;
+  if (InputSource == Source::File) {
+    ReadIntoBuffer(DWORD(InputBufferSize - Input.Length));
+    return;
+  }
+  // Neither an anonymous pipe nor a line-mode console can be waited on for
+  // a complete line, so the wait polls every millisecond.
+  const u32 start = TickCount();
+  for (;;) {
+    Sleep(1);
+    if (InputAvailable() > 0 || Input.Closed || InputSource == Source::File) return;
+    if (timeoutMs >= 0 && TickCount() - start >= u32(timeoutMs)) return;
+  }
+}
+
+// GetTickCount moves in steps of 10-16 ms; the performance counter gives
+// the millisecond the clock rules need.
+u32 TickCount() {
+  static const u64 frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return u64(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const u64 count = u64(now.QuadPart);
+  return u32(count / frequency * 1000u + count % frequency * 1000u / frequency);
+}
+
+#endif
