@@ -5,7 +5,9 @@
 
 
 #include "io/console.h"
+#if !defined(_WIN32)
 #include "engine_process.h"
+#endif
 
 namespace {
 
@@ -124,6 +126,10 @@ TEST(OutputLayer, OneLineFeedPerLine) {
   EXPECT_EQ(std::string(buffer, size_t(n > 0 ? n : 0)), "readyok\n\n");
 }
 
+// The engine started with fork: on Windows the Windows driver checks the
+// same through the built program.
+#if !defined(_WIN32)
+
 // The built engine: silent at start, quits only on the exact word, ends
 // with its input, and never hangs.
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
@@ -187,5 +193,7 @@ TEST(EngineInput, AnUnterminatedLastLineCountsAtEndOfInput) {
   ASSERT_TRUE(engine.EndsWithin(Patience));
   EXPECT_EQ(engine.ExitCode(), 0);
 }
+
+#endif
 
 }  // namespace

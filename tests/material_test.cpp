@@ -31,7 +31,7 @@ const TMatHash& EntryFor(const char* fen) {
 
 // The same men with the colours exchanged: ranks reversed, case swapped.
 std::string FlipColours(const char* fen) {
-  std::string placement(fen, std::strchr(fen, ' ')), flipped;
+  std::string placement(fen, size_t(std::strchr(fen, ' ') - fen)), flipped;
   for (size_t end = placement.size(); end != std::string::npos;) {
     const size_t slash = placement.rfind('/', end - 1);
     const size_t begin = slash == std::string::npos ? 0 : slash + 1;

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Reference, PerftEpd, ::testing::ValuesIn(LoadEpd()));
 
 TEST(PerftEpdFile, IsPresent) { EXPECT_GE(LoadEpd().size(), 30u); }
 
+// The perft mode through the built program; on Windows the Windows driver
+// starts the program instead.
+#if !defined(_WIN32)
 struct TRun {
   int Status;
   std::string Output;
@@ -116,5 +119,7 @@ TEST(PerftCommand, RejectsBadArguments) {
   EXPECT_EQ(RunEngine("perft 2 8/8/8/8/8/8/8/8 w - - 0 1").Status, 1);
   EXPECT_EQ(RunEngine("nonsense").Status, 2);
 }
+
+#endif
 
 }  // namespace

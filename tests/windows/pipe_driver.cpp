@@ -1,0 +1,298 @@
+// The Windows program as a Windows GUI drives it: anonymous pipes from
+// CreatePipe, the program started with CreateProcess, lines written to its
+// input and its output read with deadlines. Run under Wine by CTest with the
+// path of Vexal5.exe; prints one line per check and exits 1 on any failure.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/uci.h"
+#include "movegen/legalmoves.h"
+
+namespace {
+
+// Wine starts a process in a good part of a second and its scheduling is
+// coarse, so the deadlines are generous; they only catch a hung engine.
+constexpr int Reply = 3000;
+
+DWORD Now() { return GetTickCount(); }
+
+class Engine {
+ public:
+  ~Engine() {
+    if (process_ != nullptr) {
+      TerminateProcess(process_, 1);
+      WaitForSingleObject(process_, 5000);
+      CloseHandle(process_);
+    }
+    CloseInput();
+    if (fromChild_ != nullptr) CloseHandle(fromChild_);
+  }
+
+  bool Start(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE childIn = nullptr, childOut = nullptr;
+    if (!CreatePipe(&childIn, &toChild_, &inherit, 0)) return false;
+    if (!CreatePipe(&fromChild_, &childOut, &inherit, 0)) return false;
+    // Only the child's ends may be inherited, or the child would hold its
+    // own input open and never see it close.
+    SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string command = "\"" + path + "\"";  // no arguments, as a GUI starts it
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &info);
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    if (!started) return false;
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    return true;
+  }
+
+  void Send(const std::string& bytes) {
+    DWORD put = 0;
+    for (size_t done = 0; done < bytes.size(); done += put)
+      if (!WriteFile(toChild_, bytes.data() + done, DWORD(bytes.size() - done), &put, nullptr) || put == 0) return;
+  }
+
+  // Everything the engine writes within ms milliseconds, byte for byte.
+  std::string RawWithin(int ms) {
+    const DWORD start = Now();
+    while (Now() - start < DWORD(ms) && Fill()) {
+    }
+    std::string text;
+    text.swap(buffer_);
+    return text;
+  }
+
+  // Bytes up to and including the first occurrence of end, or what came
+  // before the deadline (so a mismatch shows what the engine did write).
+  std::string RawUntil(const std::string& end, int ms) {
+    const DWORD start = Now();
+    size_t at;
+    while ((at = buffer_.find(end)) == std::string::npos && Now() - start < DWORD(ms) && Fill()) {
+    }
+    if (at == std::string::npos) at = buffer_.size();
+    else at += end.size();
+    std::string text = buffer_.substr(0, at);
+    buffer_.erase(0, at);
+    return text;
+  }
+
+  // The next line without its line feed; empty when none came in time.
+  std::string Line(int ms) {
+    const std::string raw = RawUntil("\n", ms);
+    return raw.empty() || raw.back() != '\n' ? std::string() : raw.substr(0, raw.size() - 1);
+  }
+
+  // Reads lines until one starts with prefix; the lines before it must all
+  // start with "info ". Returns that line, or empty.
+  std::string AwaitLine(const std::string& prefix, int ms, std::string& stray) {
+    const DWORD start = Now();
+    while (Now() - start < DWORD(ms)) {
+      const std::string line = Line(int(ms - (Now() - start)));
+      if (line.rfind(prefix, 0) == 0) return line;
+      if (!line.empty() && line.rfind("info ", 0) != 0) stray = line;
+    }
+    return std::string();
+  }
+
+  // The exit code when the process ends within ms, else -1.
+  int EndsWithin(int ms) {
+    if (WaitForSingleObject(process_, DWORD(ms)) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return int(code);
+  }
+
+  void CloseInput() {
+    if (toChild_ != nullptr) CloseHandle(toChild_);
+    toChild_ = nullptr;
+  }
+
+ private:
+  // Waits a millisecond at a time for output; false once the output ended.
+  bool Fill() {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(fromChild_, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+    if (waiting == 0) {
+      Sleep(1);
+      return true;
+    }
+    char chunk[4096];
+    DWORD got = 0;
+    if (!ReadFile(fromChild_, chunk, waiting < sizeof chunk ? waiting : DWORD(sizeof chunk), &got, nullptr)) return false;
+    buffer_.append(chunk, got);
+    return true;
+  }
+
+  HANDLE process_ = nullptr;
+  HANDLE toChild_ = nullptr;
+  HANDLE fromChild_ = nullptr;
+  std::string buffer_;
+};
+
+std::string Program;
+int Failures = 0;
+
+void Check(bool ok, const std::string& what, const std::string& detail = "") {
+  std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), ok || detail.empty() ? "" : ": ", ok ? "" : detail.c_str());
+  std::fflush(stdout);
+  if (!ok) Failures++;
+}
+
+std::string Shown(const std::string& bytes) {
+  std::string s;
+  for (char c : bytes) {
+    if (c == '\r') s += "\\r";
+    else if (c == '\n') s += "\\n";
+    else s += c;
+  }
+  return s.size() > 300 ? s.substr(0, 300) + "..." : s;
+}
+
+// Whether "bestmove M..." names a legal move after the position line.
+bool LegalBestMove(const std::string& positionLine, const std::string& bestLine) {
+  static TBoard board;
+  static THistory history;
+  static TPvLine pv;
+  if (bestLine.rfind("bestmove ", 0) != 0) return false;
+  const std::string rest = bestLine.substr(9);
+  HandleCommand(positionLine, board, history, pv);
+  return FindLegalMove(board, rest.substr(0, rest.find(' '))) != 0;
+}
+
+const std::string Tag = sizeof(void*) == 8 ? "(64)" : "(32)";
+
+void Identification() {
+  Engine e;
+  Check(e.Start(Program), "the program starts from CreateProcess");
+  Check(e.RawWithin(300).empty(), "silent until the first command");
+  e.Send("uci\n");
+  const std::string expected = "id name Vexal 5.2.0" + Tag +
+                               "\nid author Velmor\n"
+                               "option name Hash type spin default 64 min 8 max 512\n"
+                               "option name Ponder type check default true\n"
+                               "uciok\n";
+  const std::string got = e.RawUntil("uciok\n", Reply);
+  Check(got == expected, "the uci reply byte for byte, " + Tag, Shown(got));
+  e.Send("isready\n");
+  const std::string ready = e.RawUntil("\n", Reply);
+  Check(ready == "readyok\n", "isready gets readyok and one line feed", Shown(ready));
+  e.Send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1\nfv\n");
+  const std::string fv = e.RawUntil("\n", Reply);
+  bool bare = fv.size() >= 3 && fv.compare(fv.size() - 2, 2, "\r\n") == 0;
+  for (size_t i = 0; bare && i + 2 < fv.size(); i++) bare = (fv[i] >= '0' && fv[i] <= '9') || (i == 0 && fv[i] == '-');
+  Check(bare && std::atoi(fv.c_str()) > 500, "fv is a bare number ended by exactly CR LF", Shown(fv));
+  e.Send("eval\n");
+  const std::string eval = e.RawUntil("\n", Reply);
+  Check(eval.rfind("Score = ", 0) == 0 && eval.find('\r') == std::string::npos, "eval ends with a line feed alone",
+        Shown(eval));
+  e.Send("quit\n");
+  Check(e.EndsWithin(Reply) == 0, "quit ends the program with code 0");
+}
+
+void Searches() {
+  Engine e;
+  Check(e.Start(Program), "the program starts");
+  std::string stray;
+  e.Send("position startpos moves e2e4\ngo wtime 3000 btime 3000\n");
+  const DWORD sent = Now();
+  const std::string best = e.AwaitLine("bestmove ", 3000 / 4 + Reply, stray);
+  const DWORD took = Now() - sent;
+  Check(LegalBestMove("position startpos moves e2e4", best) && stray.empty(),
+        "a timed go answers a legal move (" + std::to_string(took) + " ms)", best + " " + stray);
+
+  e.Send("position startpos\ngo infinite\n");
+  const std::string early = e.AwaitLine("bestmove", 1000, stray);
+  Check(early.empty(), "go infinite does not answer on its own", early);
+  e.Send("stop\n");
+  const DWORD stopped = Now();
+  const std::string answer = e.AwaitLine("bestmove ", Reply, stray);
+  Check(LegalBestMove("position startpos", answer),
+        "stop ends go infinite with a legal move (" + std::to_string(Now() - stopped) + " ms)", answer);
+
+  // A GUI on Windows may end its lines with CR LF: each then comes with an
+  // empty line, which is ignored.
+  e.Send("isready\r\nisready\r\n");
+  const std::string twice = e.RawUntil("readyok\nreadyok\n", Reply);
+  Check(twice == "readyok\nreadyok\n", "CR LF lines are read, the empty lines ignored", Shown(twice));
+
+  e.Send("isre");
+  const std::string half = e.RawWithin(300);
+  e.Send("ady\n");
+  const std::string whole = e.RawUntil("\n", Reply);
+  Check(half.empty() && whole == "readyok\n", "a line sent in two pieces is read once whole",
+        Shown(half) + " / " + Shown(whole));
+
+  // 8192 bytes without a line end are one line; what follows starts anew.
+  e.Send(std::string(8192, 'x') + "isready\n");
+  const std::string cut = e.RawUntil("\n", Reply);
+  Check(cut == "readyok\n", "an 8192-byte line is cut at 8192 bytes", Shown(cut));
+  e.Send(std::string(8191, 'x') + "isready\nisready\n");
+  const std::string one = e.RawUntil("readyok\n", Reply) + e.RawWithin(300);
+  Check(one == "readyok\n", "an 8191-byte run and its line end stay one line", Shown(one));
+
+  e.Send("quit\r\n");
+  Check(e.EndsWithin(Reply) == 0, "quit with CR LF ends the program with code 0");
+}
+
+void EndOfInput() {
+  {
+    Engine e;
+    Check(e.Start(Program), "the program starts");
+    e.CloseInput();
+    const int code = e.EndsWithin(Reply);
+    Check(code == 0, "closing the pipe ends the idle program with code 0", std::to_string(code));
+  }
+  {
+    Engine e;
+    Check(e.Start(Program), "the program starts");
+    e.Send("go infinite\n");
+    Sleep(300);
+    e.CloseInput();
+    std::string stray;
+    const std::string best = e.AwaitLine("bestmove ", Reply, stray);
+    const int code = e.EndsWithin(Reply);
+    Check(!best.empty() && code == 0, "closing the pipe stops a search like quit and ends the program",
+          best + " exit " + std::to_string(code));
+  }
+  {
+    Engine e;
+    Check(e.Start(Program), "the program starts");
+    e.Send("uci");
+    const std::string before = e.RawWithin(300);
+    e.CloseInput();
+    const std::string after = e.RawUntil("uciok\n", Reply);
+    Check(before.empty() && after.find("uciok\n") != std::string::npos && e.EndsWithin(Reply) == 0,
+          "a last line without its line end is read when the pipe closes", Shown(before) + " / " + Shown(after));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: pipe_driver PATH_TO_Vexal5.exe\n");
+    return 2;
+  }
+  Program = argv[1];
+  InitTables();
+  Identification();
+  Searches();
+  EndOfInput();
+  std::printf("%s: %d failure(s)\n", Failures ? "FAILED" : "passed", Failures);
+  return Failures ? 1 : 0;
+}
