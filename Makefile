@@ -44,3 +44,22 @@ uninstall:
 
 clean:
 	rm -rf $(BUILD)
+
+# The Windows programs, cross-compiled with MinGW-w64: build-win64/Vexal5.exe
+# and build-win32/Vexal5.exe. `make windows-test` also runs their tests under
+# Wine. Always for the baseline of each architecture (VEXAL_NATIVE=OFF).
+WINDOWS_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVEXAL_NATIVE=OFF
+
+.PHONY: windows windows-test
+
+windows:
+	cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(WINDOWS_FLAGS)
+	cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake $(WINDOWS_FLAGS)
+	cmake --build build-win64 -j $(JOBS) --target Vexal5
+	cmake --build build-win32 -j $(JOBS) --target Vexal5
+
+windows-test: windows
+	cmake --build build-win64 -j $(JOBS)
+	cmake --build build-win32 -j $(JOBS)
+	cd build-win64 && ctest --output-on-failure -j $(JOBS)
+	cd build-win32 && ctest --output-on-failure -j $(JOBS)

@@ -11,8 +11,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # The C++ runtime, the GCC support library and winpthread go into the
-# program: it then needs nothing beside it but the system's DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# program: it then needs nothing beside it but the system's DLLs. The
+# symbols are stripped; a user has no use for them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")
 
 # CTest starts the cross-compiled tests through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

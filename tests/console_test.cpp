@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 
+#include <cstdlib>
+
 #include "io/console.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include "engine_process.h"
 #endif
 
@@ -125,6 +129,58 @@ TEST(OutputLayer, OneLineFeedPerLine) {
   close(out[0]);
   EXPECT_EQ(std::string(buffer, size_t(n > 0 ? n : 0)), "readyok\n\n");
 }
+
+#if defined(_WIN32)
+// A console delivers key events, not bytes. The test writes events into the
+// console's queue itself; it needs a console (CTest gives it one through a
+// pseudo-terminal) and is skipped without one unless VEXAL_REQUIRE_CONSOLE
+// is set.
+INPUT_RECORD Key(char c, WORD virtualKey, bool down) {
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent.bKeyDown = down;
+  r.Event.KeyEvent.wRepeatCount = 1;
+  r.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+  r.Event.KeyEvent.uChar.AsciiChar = c;
+  return r;
+}
+
+TEST(ConsoleInput, OnlyAQueuedEnterMakesALine) {
+  const HANDLE console = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) {
+    if (std::getenv("VEXAL_REQUIRE_CONSOLE")) FAIL() << "no console attached";
+    GTEST_SKIP() << "no console attached";
+  }
+  // The start-up set-up: mouse and window events off, line input and echo on.
+  EXPECT_EQ(mode & (ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT), 0u) << std::hex << mode;
+  EXPECT_EQ(mode & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+  FlushConsoleInputBuffer(console);
+  SetInputDescriptor(_open_osfhandle(reinterpret_cast<intptr_t>(console), 0));
+  auto put = [&](std::initializer_list<INPUT_RECORD> events) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputA(console, events.begin(), DWORD(events.size()), &written));
+  };
+  INPUT_RECORD focus{};
+  focus.EventType = FOCUS_EVENT;
+  // Keystrokes and a focus event are many events but no line: a read now
+  // would block until Enter.
+  put({Key('g', 'G', true), Key('g', 'G', false), focus, Key('o', 'O', true), Key('o', 'O', false)});
+  EXPECT_EQ(InputAvailable(), 0);
+  put({Key('\r', VK_RETURN, false)});  // a key-up of Enter is not Enter pressed
+  EXPECT_EQ(InputAvailable(), 0);
+  put({Key('\r', VK_RETURN, true), Key('\r', VK_RETURN, false)});
+  ASSERT_EQ(InputAvailable(), 3);  // the console hands over "go" CR LF
+  EXPECT_EQ(ReadLine(3), "go");
+  ASSERT_EQ(InputAvailable(), 1);
+  EXPECT_EQ(ReadLine(1), "");
+  EXPECT_EQ(InputAvailable(), 0);
+  EXPECT_FALSE(InputEnded());
+  FlushConsoleInputBuffer(console);
+  SetInputDescriptor(0);
+}
+#endif
 
 // The engine started with fork: on Windows the Windows driver checks the
 // same through the built program.
