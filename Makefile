@@ -59,7 +59,9 @@ windows:
 	cmake --build build-win32 -j $(JOBS) --target Vexal5
 
 windows-test: windows
+	cmake -S . -B build-win64 -DVEXAL_TESTS=ON
+	cmake -S . -B build-win32 -DVEXAL_TESTS=ON
 	cmake --build build-win64 -j $(JOBS)
 	cmake --build build-win32 -j $(JOBS)
-	cd build-win64 && ctest --output-on-failure -j $(JOBS)
-	cd build-win32 && ctest --output-on-failure -j $(JOBS)
+	cd build-win64 && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd build-win32 && ctest --output-on-failure --no-tests=error -j $(JOBS)

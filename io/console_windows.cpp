@@ -9,13 +9,26 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <mmsystem.h>
+
+#include <cstdio>
 
 #include "io/console.h"
 #include "io/input_buffer.h"
 
 namespace {
+
+// What goes through the C streams (the developer modes' tables, the usage
+// text) is written as given, like every protocol line: in text mode each of
+// its lines would end in CR LF. Set before main, as --help writes at once.
+struct TBinaryStreams {
+  TBinaryStreams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+  }
+} BinaryStreams;
 
 enum class Source { Console, Pipe, File };
 

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#if !defined(_WIN32)
 #include "engine_process.h"
 #include "program_run.h"
+#endif
 #include "eval/evaluation.h"
 #include "eval/trace.h"
 #include "eval_positions.h"
@@ -170,6 +172,9 @@ TEST(EvalBreakdown, PlacementRowReadsThePieceSquareTables) {
   EXPECT_EQ(b->White[1] - a->White[1], 28);
 }
 
+// The mode through the built program, started with POSIX calls; not on
+// Windows, where the Windows driver starts the program instead.
+#if !defined(_WIN32)
 // The program's mode against its own UCI dialogue: the table's last line is
 // the "eval" reply, the FEN given as one argument or as several.
 TEST(EvalMode, LastLineIsTheUciEvalReply) {
@@ -203,5 +208,7 @@ TEST(EvalMode, RefusedPositionEndsWithCodeOne) {
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("eval: position refused"), std::string::npos) << run.Err;
 }
+
+#endif
 
 }  // namespace

@@ -34,7 +34,7 @@ class Engine {
     if (fromChild_ != nullptr) CloseHandle(fromChild_);
   }
 
-  bool Start(const std::string& path) {
+  bool Start(const std::string& path, const std::string& arguments = "") {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE childIn = nullptr, childOut = nullptr;
     if (!CreatePipe(&childIn, &toChild_, &inherit, 0)) return false;
@@ -49,7 +49,7 @@ class Engine {
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string command = "\"" + path + "\"";  // no arguments, as a GUI starts it
+    std::string command = "\"" + path + "\"" + arguments;  // a GUI gives none
     PROCESS_INFORMATION info{};
     const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &info);
@@ -133,7 +133,8 @@ class Engine {
     }
     char chunk[4096];
     DWORD got = 0;
-    if (!ReadFile(fromChild_, chunk, waiting < sizeof chunk ? waiting : DWORD(sizeof chunk), &got, nullptr)) return false;
+    const DWORD want = waiting < sizeof chunk ? waiting : DWORD(sizeof chunk);
+    if (!ReadFile(fromChild_, chunk, want, &got, nullptr)) return false;
     buffer_.append(chunk, got);
     return true;
   }
@@ -148,7 +149,8 @@ std::string Program;
 int Failures = 0;
 
 void Check(bool ok, const std::string& what, const std::string& detail = "") {
-  std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), ok || detail.empty() ? "" : ": ", ok ? "" : detail.c_str());
+  const bool shown = !ok && !detail.empty();
+  std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), shown ? ": " : "", shown ? detail.c_str() : "");
   std::fflush(stdout);
   if (!ok) Failures++;
 }
@@ -281,6 +283,16 @@ void EndOfInput() {
   }
 }
 
+// The developer modes write through the C streams, which must not turn a
+// line feed into CR LF either.
+void CommandLineModes() {
+  Engine e;
+  Check(e.Start(Program, " --version"), "the program starts with --version");
+  const std::string version = e.RawUntil("\n", Reply);
+  Check(version == "Vexal 5.2.0" + Tag + "\n" && e.EndsWithin(Reply) == 0,
+        "--version ends its line with a line feed alone", Shown(version));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +305,7 @@ int main(int argc, char** argv) {
   Identification();
   Searches();
   EndOfInput();
+  CommandLineModes();
   std::printf("%s: %d failure(s)\n", Failures ? "FAILED" : "passed", Failures);
   return Failures ? 1 : 0;
 }
