@@ -114,6 +114,21 @@ TEST(InputLayer, WaitReturnsWhenALineIsWaiting) {
   EXPECT_EQ(InputAvailable(), 3);
 }
 
+// The clock rules need milliseconds: a tick count moving in steps of 10-16
+// ms (Windows' GetTickCount) would overrun short allowances. The smallest of
+// a few observed steps is the clock's resolution, whatever the load.
+TEST(Clock, MovesInMilliseconds) {
+  u32 smallest = ~0u;
+  for (int i = 0; i < 5; i++) {
+    const u32 a = TickCount();
+    u32 b;
+    while ((b = TickCount()) == a) {
+    }
+    if (b - a < smallest) smallest = b - a;
+  }
+  EXPECT_LE(smallest, 2u);
+}
+
 TEST(OutputLayer, OneLineFeedPerLine) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);
