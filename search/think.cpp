@@ -47,7 +47,7 @@ void PollOrRearm() {
   if (PollingEnabled)
     PollInput(SearchControl.Stop);
   else
-    SearchControl.PollCountdown = 50000;
+    SearchControl.PollCountdown = 50000;  // nothing to look at: come back rarely
 }
 
 u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax) {
@@ -99,7 +99,8 @@ void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
 
   control.Nodes = 0;
   control.Stop = false;
-  control.PollCountdown = 100000;
+  control.PollCountdown = PollInterval;
+  control.InFirstIteration = true;
   ClearHistory(history);
   TTNewSearch();
   TMoveList rootList;
@@ -124,6 +125,7 @@ void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
       // Every finished root move scores above -MateScore.
       if (previousScore > -MateScore) lineFromThisSearch = true;
       if (control.Stop) break;
+      control.InFirstIteration = false;
       LastSearch = {i, previousScore};
       MarkRootBest(rootList, best.Moves[1]);
 
@@ -141,4 +143,5 @@ void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
 
   if (!fixedDepth && waitable && MustWaitForGui(control.TimeBudget, control.TimeMax)) WaitForStop();
   PollingEnabled = true;
+  control.InFirstIteration = false;
 }

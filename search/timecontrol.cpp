@@ -39,13 +39,17 @@ void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc
     budget = u32(m < 20 ? t / m : t / 20);
     max = u32(t / 4);
   }
+  // The increment only comes once the move is on the board, so it cannot
+  // pay for the reserve.
+  const u32 usable = u32(t) > ClockReserve ? u32(t) - ClockReserve : 0;
+  if (max > usable) max = usable;
   SearchControl.TimeBudget = budget > max ? max : budget;
   SearchControl.TimeMax = max;
 }
 
 void PollInput(bool& stop) {
-  if (TickCount() - SearchControl.StartTime >= SearchControl.TimeBudget) stop = true;
-  SearchControl.PollCountdown = 50000;
+  if (!SearchControl.InFirstIteration && TickCount() - SearchControl.StartTime >= SearchControl.TimeBudget) stop = true;
+  SearchControl.PollCountdown = PollInterval;
   const i32 n = InputAvailable();
   if (n == 0) {
     if (InputEnded()) stop = true;  // nobody is left to say "stop"
@@ -56,6 +60,8 @@ void PollInput(bool& stop) {
     stop = true;
   else if (line == "ponderhit")
     TakeClockAllowances();
+  else if (line == "isready")
+    WriteLine("readyok");  // a GUI may ask at any time; silence looks like a hung engine
 }
 
 void WaitForStop() {
@@ -68,5 +74,6 @@ void WaitForStop() {
     }
     const std::string line = ReadLine(n);
     if (EndsSearch(line) || line == "ponderhit") return;
+    if (line == "isready") WriteLine("readyok");
   }
 }

@@ -141,8 +141,8 @@ std::string Trimmed(const std::string& s) {
 }
 
 // The lines the engine will read out of one sent line: a carriage return
-// ends a line too, and a line longer than the input buffer arrives in
-// pieces of that size.
+// ends a line too, a line longer than the input buffer arrives in pieces of
+// that size, and a zero byte ends the text of a piece.
 std::vector<std::string> EngineLines(const std::string& sent) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -150,7 +150,10 @@ std::vector<std::string> EngineLines(const std::string& sent) {
     const size_t cr = sent.find('\r', start);
     const std::string piece = sent.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
     const size_t withEnd = piece.size() + 1;
-    for (size_t at = 0; at < withEnd; at += EngineLineLimit) lines.push_back(Trimmed(piece.substr(at, EngineLineLimit)));
+    for (size_t at = 0; at < withEnd; at += EngineLineLimit) {
+      const std::string chunk = piece.substr(at, EngineLineLimit);
+      lines.push_back(Trimmed(chunk.substr(0, chunk.find('\0'))));
+    }
     if (cr == std::string::npos) return lines;
     start = cr + 1;
   }
@@ -159,6 +162,7 @@ std::vector<std::string> EngineLines(const std::string& sent) {
 // Whether the engine could start a search on this line, which then has to
 // be ended and answered before the soak goes on.
 bool StartsSearch(const std::string& line) { return line.rfind("go ", 0) == 0 || line.rfind("fv", 0) == 0; }
+bool StartsGo(const std::string& line) { return line.rfind("go ", 0) == 0; }
 
 // Huge hash tables would only make the soak slow; the clamp itself is
 // tested in process.
@@ -179,38 +183,47 @@ TEST(Soak, RandomLinesNeitherCrashNorHangTheEngine) {
   LineMaker maker(seed);
   const long long end = NowMs() + FromEnvironment("VEXAL_SOAK_MS", DefaultSoakMs);
   int sent = 0;
+  // Every "isready" gets its "readyok", during a search too, so the replies
+  // still owed are counted and the engine is in step once they have come.
+  int readyOwed = 0;
+  auto inStep = [&](std::vector<std::string>& before) {
+    engine.Send("isready");
+    std::string reply;
+    for (readyOwed++; readyOwed > 0; readyOwed--)
+      if (!engine.WaitFor("readyok", reply, AnswerMs, &before)) return false;
+    return true;
+  };
   while (NowMs() < end) {
     const std::string line = maker.Next();
     const std::vector<std::string> pieces = EngineLines(line);
-    bool skip = false, search = false;
+    bool skip = false, search = false, go = false;
     for (const std::string& p : pieces) {
       skip |= p == "quit" || AsksForBigHash(p);
       search |= StartsSearch(p);
+      go |= StartsGo(p);
     }
     if (skip) continue;
     engine.Send(line);
     sent++;
-    if (search) {
-      // Every search is ended at once; whichever line it was, the engine
-      // must answer "isready" afterwards (a search swallows it, so ask
-      // again until the answer comes).
-      engine.Send("stop");
-    }
+    for (const std::string& p : pieces) readyOwed += p == "isready";
     if (search || sent % 25 == 0) {
-      std::string reply;
-      bool ready = false;
-      for (int tries = 0; tries < 4 && !ready; tries++) {
-        engine.Send("stop");
-        engine.Send("isready");
-        ready = engine.WaitFor("readyok", reply, AnswerMs / 4);
+      // Every search is ended at once; whichever line it was, the engine
+      // must answer "isready" afterwards. A search answers it too, so after
+      // a "go" its "bestmove" must come first: "stop" is read before that
+      // "isready", so a search still running then has hung.
+      std::vector<std::string> before;
+      engine.Send("stop");
+      ASSERT_TRUE(inStep(before)) << "readyok missing after: " << line.substr(0, 200);
+      if (go) {
+        bool answered = false;
+        for (const std::string& l : before) answered |= l.rfind("bestmove ", 0) == 0;
+        EXPECT_TRUE(answered) << "no bestmove before readyok after: " << line.substr(0, 200);
       }
-      ASSERT_TRUE(ready) << "no readyok after: " << line.substr(0, 200);
       ASSERT_TRUE(engine.Running()) << "engine died after: " << line.substr(0, 200);
     }
   }
-  std::string reply;
-  engine.Send("isready");
-  EXPECT_TRUE(engine.WaitFor("readyok", reply, AnswerMs));
+  std::vector<std::string> before;
+  EXPECT_TRUE(inStep(before));
   std::printf("soak: %d lines sent, seed %u\n", sent, seed);
   engine.Send("quit");
   EXPECT_EQ(engine.WaitExit(AnswerMs), 0);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/move.h"
@@ -188,6 +190,37 @@ struct ThinkRun : testing::Test {
     Think(board, history, line, iterations);
     return Lines(testing::internal::GetCapturedStdout());
   }
+  // Runs a search whose output a second thread reads as a GUI would: once
+  // a line starts with trigger, it writes reply to the engine's input.
+  std::vector<std::string> RunAnswering(int iterations, const std::string& trigger, const std::string& reply) {
+    Input("");
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    std::fflush(stdout);
+    const int saved = dup(1);
+    dup2(out[1], 1);
+    close(out[1]);
+    std::vector<std::string> lines;
+    std::thread gui([&] {
+      FILE* from = fdopen(out[0], "r");
+      bool answered = false;
+      for (char buffer[8192]; std::fgets(buffer, sizeof buffer, from);) {
+        std::string l(buffer);
+        if (!l.empty() && l.back() == '\n') l.pop_back();
+        lines.push_back(l);
+        if (!answered && l.rfind(trigger, 0) == 0) {
+          EXPECT_EQ(write(fds[1], reply.data(), reply.size()), ssize_t(reply.size()));
+          answered = true;
+        }
+      }
+      std::fclose(from);
+    });
+    Think(board, history, line, iterations);
+    dup2(saved, 1);  // drops the last write end: the reader sees the end
+    close(saved);
+    gui.join();
+    return lines;
+  }
 };
 
 TEST_F(ThinkRun, FixedDepthPrintsFromTheTenthIterationOn) {
@@ -226,21 +259,29 @@ TEST_F(ThinkRun, FixedDepthReadsNoInput) {
   Input("stop\n");
   SearchSilent = true;
   Think(board, history, line, 9);
-  EXPECT_GT(SearchControl.Nodes, 100000u);  // the first poll was due
+  EXPECT_GT(SearchControl.Nodes, 100u * u32(PollInterval));  // many polls were due
   EXPECT_EQ(LastSearch.Iterations, 9);
   EXPECT_GT(InputAvailable(), 0);
 }
 
 TEST_F(ThinkRun, StopEndsATimedSearchWithTheLastFinishedLine) {
   Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  Input("isready\nstop\n");
   SearchControl.TimeBudget = SearchControl.TimeMax = 100000000;
-  const std::vector<std::string> out = Run(MaxIterations);
+  // The GUI asks whether the engine is alive and then stops it.
+  const std::vector<std::string> out = RunAnswering(MaxIterations, "info depth 10 ", "isready\nstop\n");
   EXPECT_TRUE(SearchControl.Stop);
-  EXPECT_GE(LastSearch.Iterations, 1);
+  EXPECT_GE(LastSearch.Iterations, 10);
   EXPECT_LT(LastSearch.Iterations, MaxIterations);
-  // Every printed line belongs to a finished iteration.
-  for (const std::string& l : out) EXPECT_GT(ParseInfo(l).Depth, 0) << l;
+  // Every printed line belongs to a finished iteration, but the answer to
+  // "isready", which came while the search went on.
+  int ready = 0;
+  for (const std::string& l : out) {
+    if (l == "readyok")
+      ready++;
+    else
+      EXPECT_GT(ParseInfo(l).Depth, 0) << l;
+  }
+  EXPECT_EQ(ready, 1);
   TMoveList root;
   BuildRootList(board, root);
   bool inRoot = false;
@@ -248,11 +289,35 @@ TEST_F(ThinkRun, StopEndsATimedSearchWithTheLastFinishedLine) {
   EXPECT_TRUE(inRoot);
 }
 
+// With no time at all the search still finishes its first iteration, whose
+// line it hands over, and then stops at its next look at the clock.
+TEST_F(ThinkRun, TheClockEndsASearchOnlyAfterItsFirstIteration) {
+  Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  SearchSilent = true;
+  Think(board, history, line, 1);
+  const u32 firstIteration = SearchControl.Nodes;
+  ASSERT_GT(firstIteration, 2u * u32(PollInterval)) << "the first iteration must outlast some polls";
+  const TPvLine expected = line;
+
+  // An old line of this position, to show that it is replaced.
+  line.Count = 3;
+  line.Moves[1] = TextToMove("a2a3", board);
+  TTClear(TTBuckets);
+  Input("");
+  SearchControl.TimeBudget = SearchControl.TimeMax = 0;
+  Think(board, history, line, MaxIterations);
+  EXPECT_GE(LastSearch.Iterations, 1);
+  EXPECT_LE(SearchControl.Nodes, firstIteration + u32(PollInterval));
+  ASSERT_GE(line.Count, 1);
+  EXPECT_EQ(MoveToText(line.Moves[1]), MoveToText(expected.Moves[1]));
+}
+
 TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
   Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-  Input("isready\nstop\ngo\n");
   SearchControl.TimeBudget = SearchControl.TimeMax = InfiniteAllowance;
-  const std::vector<std::string> out = Run(MaxIterations);
+  // The GUI answers only once the last iteration is reported, so the search
+  // must be holding "bestmove" back then; it still answers "isready".
+  const std::vector<std::string> out = RunAnswering(MaxIterations, "info depth 64 ", "isready\nstop\ngo\n");
   EXPECT_EQ(LastSearch.Iterations, MaxIterations);
   int depth = 9;
   for (const std::string& l : out) {
@@ -261,6 +326,8 @@ TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
     }
   }
   EXPECT_EQ(depth, MaxIterations);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "readyok");
   // The wait took lines up to "stop" and left the rest.
   EXPECT_EQ(ReadLine(InputAvailable()), "go");
 }

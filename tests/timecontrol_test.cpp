@@ -34,6 +34,13 @@ TEST(SetTimeBudget, AllowancesFromTheClock) {
       {"negative increment", White, 60000, 0, -1000, 0, 0, 2000, 15000},
       {"negative movestogo", White, 30000, 0, 0, 0, -3, 1000, 7500},
       {"largest clock and increment", White, INT_MAX, 0, INT_MAX, 0, 0, INT_MAX / 2, INT_MAX / 2},
+      // Near the end of the clock the reserve caps both allowances.
+      {"sudden death, reserve untouched", White, 40, 0, 0, 0, 0, 1, 10},
+      {"sudden death, reserve bites", White, 36, 0, 0, 0, 0, 1, 6},
+      {"increment, reserve bites", White, 50, 0, 10, 0, 0, 12, 20},
+      {"last move before the control", White, 100, 0, 0, 0, 1, 50, 70},
+      {"less than the reserve left", White, 30, 0, 1000, 0, 0, 0, 0},
+      {"black near the end", Black, 60000, 31, 0, 1000, 0, 1, 1},
   };
   TBoard board;
   for (const auto& c : cases) {
@@ -43,6 +50,21 @@ TEST(SetTimeBudget, AllowancesFromTheClock) {
     EXPECT_EQ(SearchControl.TimeBudget, c.budget) << c.what;
     EXPECT_EQ(SearchControl.TimeMax, c.max) << c.what;
   }
+}
+
+// However the clock is split, the allowances leave the reserve on it, and
+// the normal allowance never exceeds the larger one.
+TEST(SetTimeBudget, NoAllowanceEatsIntoTheReserve) {
+  TBoard board;
+  ASSERT_TRUE(SetPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1", board));
+  for (i32 t = 0; t <= 3000; t += 7)
+    for (i32 inc : {0, 10, 100, 1000, 5000})
+      for (i32 m : {0, 1, 2, 3, 5, 19, 20, 40}) {
+        SetTimeBudget(board, t, 60000, inc, inc, m);
+        const u32 usable = t > i32(ClockReserve) ? u32(t) - ClockReserve : 0;
+        EXPECT_LE(SearchControl.TimeMax, usable) << t << " " << inc << " " << m;
+        EXPECT_LE(SearchControl.TimeBudget, SearchControl.TimeMax) << t << " " << inc << " " << m;
+      }
 }
 
 // A pipe standing in for the GUI.
@@ -57,6 +79,7 @@ struct Input : testing::Test {
     SearchControl.SavedMax = 5678;
     SearchControl.BaseBudget = 86400000;
     SearchControl.PollCountdown = 0;
+    SearchControl.InFirstIteration = false;
   }
   void TearDown() override {
     if (fds[1] >= 0) close(fds[1]);
@@ -70,15 +93,26 @@ struct Input : testing::Test {
   bool Poll() {
     bool stop = false;
     PollInput(stop);
-    EXPECT_EQ(SearchControl.PollCountdown, 50000);
+    EXPECT_EQ(SearchControl.PollCountdown, PollInterval);
     return stop;
   }
 };
 
-TEST_F(Input, OneLinePerPollAndOnlyControlWordsAct) {
-  Send("isready\n  stop \t\nstopx\nquit\ngo depth 3\n");
-  const bool expected[] = {false, true, false, true, false, false};
-  for (bool stop : expected) EXPECT_EQ(Poll(), stop);
+// One line per poll: the control words act, "isready" is answered at once
+// and the search goes on, every other line is dropped without a reply.
+TEST_F(Input, OneLinePerPollAndOnlyControlWordsAndIsreadyAct) {
+  Send("isready\n  stop \t\nstopx\nIsready\nquit\n isready \ngo depth 3\n");
+  const struct {
+    bool stop;
+    const char* reply;
+  } expected[] = {{false, "readyok\n"}, {true, ""}, {false, ""}, {false, ""},
+                  {true, ""},           {false, "readyok\n"}, {false, ""}, {false, ""}};
+  for (const auto& e : expected) {
+    testing::internal::CaptureStdout();
+    const bool stop = Poll();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), e.reply);
+    EXPECT_EQ(stop, e.stop);
+  }
   EXPECT_EQ(SearchControl.TimeBudget, 86400000u);
 }
 
@@ -109,6 +143,19 @@ TEST_F(Input, SpentAllowanceStops) {
   EXPECT_TRUE(Poll());
 }
 
+// The first iteration of a search runs to its end whatever the clock says;
+// "stop" still ends it.
+TEST_F(Input, TheClockWaitsForTheFirstIteration) {
+  SearchControl.StartTime = TickCount() - 100;
+  SearchControl.TimeBudget = 0;
+  SearchControl.InFirstIteration = true;
+  EXPECT_FALSE(Poll());
+  Send("stop\n");
+  EXPECT_TRUE(Poll());
+  SearchControl.InFirstIteration = false;
+  EXPECT_TRUE(Poll());
+}
+
 TEST_F(Input, EndOfInputStopsLikeQuit) {
   Send("ponderhit");  // an unterminated last line still counts
   Hangup();
@@ -117,13 +164,15 @@ TEST_F(Input, EndOfInputStopsLikeQuit) {
   EXPECT_TRUE(Poll());
 }
 
-TEST_F(Input, WaitForStopDropsOtherLinesAndLeavesTheRest) {
+TEST_F(Input, WaitForStopAnswersIsreadyDropsOtherLinesAndLeavesTheRest) {
   for (const char* word : {"stop", "quit", "ponderhit"}) {
-    Send(std::string("isready\nposition startpos\n") + word + "\nnext\n");
+    Send(std::string("isready\nposition startpos\nuci\nisready\n") + word + "\nisready\n");
+    testing::internal::CaptureStdout();
     WaitForStop();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\nreadyok\n") << word;
     const i32 n = InputAvailable();
     ASSERT_GT(n, 0) << word;
-    EXPECT_EQ(ReadLine(n), "next") << word;
+    EXPECT_EQ(ReadLine(n), "isready") << word;  // after the word it is the command loop's
   }
 }
 

@@ -2,6 +2,7 @@
 // through pipes, and only what it writes back is judged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -15,8 +16,10 @@
 namespace {
 
 // How long a prompt answer may take: a reply to a command, or "bestmove"
-// after "stop" (the search polls its input every 50000 nodes).
+// after "stop" (the search looks at its input every 1024 nodes).
 constexpr int Prompt = 500 * SlowFactor;
+// How long "readyok" may take while a search runs.
+constexpr int ReadyDuringSearch = 20 * SlowFactor;
 
 const char* const MateInOneFen = "k7/2P5/1K6/8/8/8/8/8 w - - 0 1";  // c7c8q and c7c8r mate
 
@@ -285,17 +288,69 @@ TEST_F(UciTest, PonderSearchWaitsForTheGui) {
   EXPECT_LE(delay, Prompt);
 }
 
-TEST_F(UciTest, LinesDuringASearchAreSwallowedAndQuitEndsOnlyTheSearch) {
+// During a search "isready" is answered and every other line but the
+// control words is dropped; "quit" ends only the search.
+TEST_F(UciTest, LinesDuringASearchAreDroppedButIsreadyAndQuitEndsOnlyTheSearch) {
   engine.Send("go infinite");
-  engine.Send("isready");
   engine.Send("uci");
-  ExpectStillSearching(300);
+  engine.Send("isready");
+  engine.Send("eval");
+  int ready = 0;
+  for (const std::string& l : engine.Collect(300)) {
+    if (l == "readyok")
+      ready++;
+    else
+      EXPECT_EQ(l.rfind("info ", 0), 0u) << "early: " << l;
+  }
+  EXPECT_EQ(ready, 1);
   engine.Send("quit");
   AwaitBestMove(Prompt);
   ExpectReadyNext();
   EXPECT_TRUE(engine.Running());
   engine.Send("quit");
   EXPECT_EQ(engine.WaitExit(Prompt), 0);
+}
+
+// "isready" during an infinite search is answered at once, both while it
+// searches and while it holds "bestmove" back after its last iteration; the
+// search goes on and "stop" still ends it.
+TEST_F(UciTest, IsreadyDuringAnInfiniteSearchIsAnsweredAtOnce) {
+  const struct {
+    const char* what;
+    const char* position;
+    bool stillSearching;
+  } cases[] = {
+      {"searching", "position startpos", true},
+      {"waiting", "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", false},
+  };
+  for (const auto& c : cases) {
+    engine.Send(c.position);
+    engine.Send("go infinite");
+    ExpectStillSearching(300);
+    long long slowest = 0;
+    for (int i = 0; i < 5; i++) {
+      const long long sent = NowMs();
+      engine.Send("isready");
+      std::string line;
+      std::vector<std::string> before;
+      ASSERT_TRUE(engine.WaitFor("readyok", line, Prompt, &before)) << c.what;
+      slowest = std::max(slowest, NowMs() - sent);
+      for (const std::string& l : before) EXPECT_EQ(l.rfind("info ", 0), 0u) << c.what << ": " << l;
+      if (c.stillSearching) {
+        ASSERT_TRUE(engine.WaitFor("info ", line, 5000 * SlowFactor)) << "the search stopped reporting";
+      } else {
+        ExpectStillSearching(20);
+      }
+    }
+    EXPECT_LE(slowest, ReadyDuringSearch) << c.what;
+    const long long sent = NowMs();
+    engine.Send("stop");
+    long long delay = 0;
+    AwaitBestMove(Prompt, sent, &delay);
+    EXPECT_LE(delay, Prompt) << c.what;
+    RecordProperty(std::string("isready_to_readyok_ms_") + c.what, int(slowest));
+    std::printf("%s: isready -> readyok at most %lld ms, stop -> bestmove %lld ms\n", c.what, slowest, delay);
+  }
 }
 
 TEST_F(UciTest, RootsWithoutMovesAnswerTheNullMove) {
