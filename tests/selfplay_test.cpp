@@ -236,7 +236,7 @@ struct TClockedMove {
 };
 
 struct TClockedStats {
-  int Games = 0, Moves = 0, LowClockMoves = 0, BelowZero = 0, BelowTolerance = 0, TimeLosses = 0;
+  int Games = 0, Moves = 0, LowClockMoves = 0, LateMoves = 0, BelowZero = 0, BelowTolerance = 0, TimeLosses = 0;
   long long MostOverrunUs = -1000000000, LeastLeftUs = 1000000000;
 };
 
@@ -278,6 +278,7 @@ void PlayClocked(Referee& referee, EngineProcess (&players)[2], const TControl& 
       stats.Moves++;
       if (m.LeftBeforeUs < 100000) stats.LowClockMoves++;
       stats.MostOverrunUs = std::max(stats.MostOverrunUs, m.ElapsedUs - m.AllowanceMs * 1000);
+      stats.LateMoves += m.ElapsedUs - m.AllowanceMs * 1000 > 2000;
       stats.LeastLeftUs = std::min(stats.LeastLeftUs, m.LeftAfterUs);
       if (m.LeftAfterUs < 0) {
         flagged = true;
@@ -296,9 +297,9 @@ void PlayClocked(Referee& referee, EngineProcess (&players)[2], const TControl& 
 }
 
 void Report(const TControl& c, const TClockedStats& s) {
-  std::printf("%-8s games %4d  moves %6d  with <100 ms left %6d  largest overrun past allowance %6.1f ms  "
-              "least left %7.1f ms  moves below zero %d  games lost on time %d\n",
-              c.Name, s.Games, s.Moves, s.LowClockMoves, s.MostOverrunUs / 1000.0, s.LeastLeftUs / 1000.0,
+  std::printf("%-8s games %4d  moves %6d  with <100 ms left %6d  largest overrun past allowance %6.1f ms "
+              "(%d over 2 ms)  least left %7.1f ms  moves below zero %d  games lost on time %d\n",
+              c.Name, s.Games, s.Moves, s.LowClockMoves, s.MostOverrunUs / 1000.0, s.LateMoves, s.LeastLeftUs / 1000.0,
               s.BelowZero, s.TimeLosses);
 }
 
