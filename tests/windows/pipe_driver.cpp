@@ -220,6 +220,12 @@ void Searches() {
   e.Send("position startpos\ngo infinite\n");
   const std::string early = e.AwaitLine("bestmove", 1000, stray);
   Check(early.empty(), "go infinite does not answer on its own", early);
+  // A GUI may ask "isready" at any time; a search must not leave it waiting.
+  e.Send("isready\n");
+  const DWORD asked = Now();
+  const std::string ready = e.AwaitLine("readyok", Reply, stray);
+  Check(ready == "readyok" && stray.empty(),
+        "isready during go infinite is answered (" + std::to_string(Now() - asked) + " ms)", ready + " " + stray);
   e.Send("stop\n");
   const DWORD stopped = Now();
   const std::string answer = e.AwaitLine("bestmove ", Reply, stray);
