@@ -127,13 +127,6 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
     }
   }
 
-  // The first children searched are the null move's position, where the
-  // null move is tried, and the table move's: their buckets load while the
-  // node evaluates.
-  if (NullMoveNode(pvNode, nullAllowed, inCheck, beta, pieces))
-    TTPrefetch(board.Key ^ SideKey ^ (board.EpSquare >= 0 ? ZobristPiece[0][board.EpSquare] : 0));
-  if (table.MoveWord != 0) TTPrefetchAfterMove(board, table.MoveWord);
-
   TUndo undo;
   SaveState(board, undo);
   int evaluation = -MateScore;

@@ -65,7 +65,6 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
     }
   }
   const Move ttMove = probe.MoveWord;
-  if (ttMove != 0) TTPrefetchAfterMove(board, ttMove);
 
   int evaluation = -MateScore;
   i32 danger = 0;

@@ -39,19 +39,6 @@ inline u32 TTBucket(u64 key) {
 inline void TTPrefetch(u64 key) {
   if (TransTable != nullptr) __builtin_prefetch(TransTable + 4 * size_t(TTBucket(key)));
 }
-// Starts loading the bucket of the position a table move leads to, as soon
-// as the probe has named the move and long before the move is played. The
-// move comes from the table, so it may belong to another position: a word
-// that could index past the key tables is left alone, and any other one at
-// worst loads a bucket nobody reads.
-inline void TTPrefetchAfterMove(const TBoard& board, Move m) {
-  const int piece = board.Squares[MoveFrom(m)];
-  if (piece == 0 || (piece > 0) != (board.SideToMove == White)) return;
-  const int promo = MovePromo(m);
-  if (promo == 1 || promo > Queen) return;
-  if (IsCapture(m) && board.Squares[MoveTo(m)] == 0 && MoveTo(m) != board.EpSquare) return;
-  TTPrefetch(KeyAfterMove(board, m));
-}
 // The compact form of a key that an entry of its bucket holds: equal for two
 // keys of the same bucket exactly when the keys are equal, and 0 only for key 0.
 u64 TTKeyCode(u64 key);
