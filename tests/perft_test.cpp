@@ -8,6 +8,9 @@
 
 #include "board_checks.h"
 #include "movegen/perft.h"
+#if !defined(_WIN32)
+#include "program_run.h"
+#endif
 
 namespace {
 
@@ -72,52 +75,34 @@ TEST(PerftEpdFile, IsPresent) { EXPECT_GE(LoadEpd().size(), 30u); }
 // The perft mode through the built program; on Windows the Windows driver
 // starts the program instead.
 #if !defined(_WIN32)
-struct TRun {
-  int Status;
-  std::string Output;
-};
-
-TRun RunEngine(const std::string& args) {
-  const std::string command = "timeout 60 " + std::string(VEXAL_BINARY) + " " + args + " 2>&1 </dev/null";
-  TRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.Output.append(chunk, n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 TEST(PerftCommand, PrintsEachRootMoveAndTheTotal) {
-  const TRun run = RunEngine("perft 3");
+  const TRun run = RunProgram("perft 3");
   EXPECT_EQ(run.Status, 0);
-  EXPECT_NE(run.Output.find("a2a3: 380\n"), std::string::npos) << run.Output;
-  EXPECT_NE(run.Output.find("g1f3: 440\n"), std::string::npos) << run.Output;
-  EXPECT_NE(run.Output.find("\ntotal: 8902\n"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Out.find("a2a3: 380\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("g1f3: 440\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\ntotal: 8902\n"), std::string::npos) << run.Out;
   size_t lines = 0;
-  for (char ch : run.Output) lines += ch == '\n';
+  for (char ch : run.Out) lines += ch == '\n';
   EXPECT_EQ(lines, 22u);  // 20 root moves, the total, the speed
 }
 
 TEST(PerftCommand, FenAsOneOrManyArguments) {
   for (const char* args : {"perft 2 \"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\"",
                            "perft 2 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
-    const TRun run = RunEngine(args);
+    const TRun run = RunProgram(args);
     EXPECT_EQ(run.Status, 0) << args;
-    EXPECT_NE(run.Output.find("total: 191\n"), std::string::npos) << args << "\n" << run.Output;
+    EXPECT_NE(run.Out.find("total: 191\n"), std::string::npos) << args << "\n" << run.Out;
   }
-  EXPECT_NE(RunEngine("perft 0").Output.find("total: 1\n"), std::string::npos);
+  EXPECT_NE(RunProgram("perft 0").Out.find("total: 1\n"), std::string::npos);
 }
 
 TEST(PerftCommand, RejectsBadArguments) {
-  EXPECT_EQ(RunEngine("perft").Status, 2);
-  EXPECT_EQ(RunEngine("perft x").Status, 2);
-  EXPECT_EQ(RunEngine("perft -1").Status, 2);
-  EXPECT_EQ(RunEngine("perft 99").Status, 2);
-  EXPECT_EQ(RunEngine("perft 2 8/8/8/8/8/8/8/8 w - - 0 1").Status, 1);
-  EXPECT_EQ(RunEngine("nonsense").Status, 2);
+  EXPECT_EQ(RunProgram("perft").Status, 2);
+  EXPECT_EQ(RunProgram("perft x").Status, 2);
+  EXPECT_EQ(RunProgram("perft -1").Status, 2);
+  EXPECT_EQ(RunProgram("perft 99").Status, 2);
+  EXPECT_EQ(RunProgram("perft 2 8/8/8/8/8/8/8/8 w - - 0 1").Status, 1);
+  EXPECT_EQ(RunProgram("nonsense").Status, 2);
 }
 
 #endif
