@@ -351,7 +351,8 @@ void GenerateEvasionsFor(TBoard& board, TMoveList& list, const TCheckInfo& ci) {
   out.Finish();
 }
 
-// Pieces standing alone between king k and an enemy slider aimed at it.
+}  // namespace
+
 Bitboard BlockersOf(const TBoard& board, int k) {
   const int ks = board.KingSq[k];
   const int e = k == White ? -1 : 1;
@@ -369,8 +370,6 @@ Bitboard BlockersOf(const TBoard& board, int k) {
   scan(diagonal & BishopRays[ks], diagonal);
   return blockers;
 }
-
-}  // namespace
 
 void FillCheckInfo(const TBoard& board, TCheckInfo& ci) {
   const int us = board.SideToMove;

@@ -24,6 +24,9 @@ extern const Bitboard CastleEmpty[2][2];
 extern const i32 CastlePassSquare[2][2];
 extern const Move CastleMove[2][2];
 
+// Pieces of either side standing alone between king k and an enemy slider
+// aimed at it: the own ones are pinned, the enemy's would uncover a check.
+Bitboard BlockersOf(const TBoard& board, int k);
 // Fills CheckSquares for the side to move and Blockers for both kings.
 void FillCheckInfo(const TBoard& board, TCheckInfo& ci);
 

@@ -38,21 +38,6 @@ bool KingStepSafe(TBoard& board, int king, int to) {
 constexpr Bitboard FileA = 0x0101010101010101ULL;
 constexpr Bitboard FileH = FileA << 7;
 
-// Own pieces standing alone between the own king and an enemy slider aimed at it.
-Bitboard PinnedPieces(const TBoard& board, int us) {
-  const int ks = board.KingSq[us];
-  const int e = us == White ? -1 : 1;
-  const Bitboard occ = board.Occupied[2];
-  const Bitboard straight = board.PieceBB[e * Rook] | board.PieceBB[e * Queen];
-  const Bitboard diagonal = board.PieceBB[e * Bishop] | board.PieceBB[e * Queen];
-  Bitboard pinned = 0;
-  for (Bitboard snipers = (straight & RookLines[ks]) | (diagonal & BishopRays[ks]); snipers; snipers &= snipers - 1) {
-    const Bitboard between = Between[ks][LowestBit(snipers)] & occ;
-    if (between && !(between & (between - 1))) pinned |= between;
-  }
-  return pinned & board.Occupied[us];
-}
-
 // Targets of a pinned piece that keep it on the line through its king.
 i32 CountAlongPin(Bitboard targets, int king, int from) {
   i32 n = 0;
@@ -76,7 +61,7 @@ u64 CountQuietPosition(TBoard& board) {
   constexpr Bitboard PromotionRank = Us == White ? 0xFF00000000000000ULL : 0xFFULL;
   constexpr Bitboard ThirdRank = Us == White ? 0xFF0000ULL : 0xFF0000000000ULL;
   const int king = board.KingSq[Us];
-  const Bitboard pinned = PinnedPieces(board, Us);
+  const Bitboard pinned = BlockersOf(board, Us) & board.Occupied[Us];
   const Bitboard notOwn = ~board.Occupied[Us];
   const Bitboard enemies = board.Occupied[Us ^ 1];
   const Bitboard empty = ~board.Occupied[2];
