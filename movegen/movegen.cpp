@@ -3,6 +3,7 @@
 
 #include "board/attacks.h"
 #include "core/tables.h"
+#include "movegen/side.h"
 
 const i32 CastleRights[2] = {3, 12};
 const i32 CastleRightBit[2][2] = {{1, 2}, {4, 8}};
@@ -11,9 +12,6 @@ const i32 CastlePassSquare[2][2] = {{5, 3}, {61, 59}};
 const Move CastleMove[2][2] = {{MakeMoveWord(4, 6), MakeMoveWord(4, 2)}, {MakeMoveWord(60, 62), MakeMoveWord(60, 58)}};
 
 namespace {
-
-constexpr Bitboard FileA = 0x0101010101010101ULL;
-constexpr Bitboard FileH = FileA << 7;
 
 // Appends to a list without ever passing its capacity. No position reached
 // in play comes near it; a contrived one loses its last moves rather than
@@ -38,28 +36,6 @@ struct TAppender {
     Add(MakeMoveWord(from, to, flags | 0x3000));
   }
   void Finish() { List.Count = Count; }
-};
-
-// Side-relative geometry, written once for both colours.
-template <int Us>
-struct TSide {
-  static constexpr int Them = Us ^ 1;
-  static constexpr int Sign = Us == White ? 1 : -1;
-  static constexpr int Up = Us == White ? 8 : -8;
-  static constexpr Bitboard ThirdRank = Us == White ? 0xFF0000ULL : 0xFF0000000000ULL;
-  static constexpr Bitboard SeventhRank = Us == White ? 0xFF000000000000ULL : 0xFF00ULL;
-  static constexpr Bitboard PromotionRank = Us == White ? 0xFF00000000000000ULL : 0xFFULL;
-  static constexpr Bitboard StartRank = Us == White ? 0xFF00ULL : 0xFF000000000000ULL;
-  static Bitboard Forward(Bitboard b) { return Us == White ? b << 8 : b >> 8; }
-  // Capture towards the a-file (white +7, black -9) and the h-file (white +9, black -7).
-  static constexpr int TowardsA = Us == White ? 7 : -9;
-  static constexpr int TowardsH = Us == White ? 9 : -7;
-  static Bitboard CaptureTowardsA(Bitboard pawns) {
-    return Us == White ? (pawns & ~FileA) << 7 : (pawns & ~FileA) >> 9;
-  }
-  static Bitboard CaptureTowardsH(Bitboard pawns) {
-    return Us == White ? (pawns & ~FileH) << 9 : (pawns & ~FileH) >> 7;
-  }
 };
 
 template <int Us, int Piece>

@@ -2,8 +2,9 @@
 #include "movegen/perft.h"
 
 #include "board/attacks.h"
-#include "movegen/movegen.h"
 #include "core/tables.h"
+#include "movegen/movegen.h"
+#include "movegen/side.h"
 
 namespace {
 
@@ -35,9 +36,6 @@ bool KingStepSafe(TBoard& board, int king, int to) {
   return safe;
 }
 
-constexpr Bitboard FileA = 0x0101010101010101ULL;
-constexpr Bitboard FileH = FileA << 7;
-
 // Targets of a pinned piece that keep it on the line through its king.
 i32 CountAlongPin(Bitboard targets, int king, int from) {
   i32 n = 0;
@@ -57,9 +55,7 @@ i32 CountPawnTargets(Bitboard targets, Bitboard promotionRank) {
 // at once) is settled by playing it.
 template <int Us>
 u64 CountQuietPosition(TBoard& board) {
-  constexpr int Sign = Us == White ? 1 : -1;
-  constexpr Bitboard PromotionRank = Us == White ? 0xFF00000000000000ULL : 0xFFULL;
-  constexpr Bitboard ThirdRank = Us == White ? 0xFF0000ULL : 0xFF0000000000ULL;
+  using S = TSide<Us>;
   const int king = board.KingSq[Us];
   const Bitboard pinned = BlockersOf(board, Us) & board.Occupied[Us];
   const Bitboard notOwn = ~board.Occupied[Us];
@@ -67,33 +63,31 @@ u64 CountQuietPosition(TBoard& board) {
   const Bitboard empty = ~board.Occupied[2];
   u64 count = 0;
 
-  for (Bitboard set = board.PieceBB[Sign * Knight] & ~pinned; set; set &= set - 1)
+  for (Bitboard set = board.PieceBB[S::Sign * Knight] & ~pinned; set; set &= set - 1)
     count += PopCount(KnightAttacks[LowestBit(set)] & notOwn);
-  const Bitboard queens = board.PieceBB[Sign * Queen];
-  for (Bitboard set = board.PieceBB[Sign * Bishop] | queens; set; set &= set - 1) {
+  const Bitboard queens = board.PieceBB[S::Sign * Queen];
+  for (Bitboard set = board.PieceBB[S::Sign * Bishop] | queens; set; set &= set - 1) {
     const int s = LowestBit(set);
     const Bitboard targets = BishopAttacks(board, s) & notOwn;
     count += (pinned & SetMask[s]) ? CountAlongPin(targets, king, s) : PopCount(targets);
   }
-  for (Bitboard set = board.PieceBB[Sign * Rook] | queens; set; set &= set - 1) {
+  for (Bitboard set = board.PieceBB[S::Sign * Rook] | queens; set; set &= set - 1) {
     const int s = LowestBit(set);
     const Bitboard targets = RookAttacks(board, s) & notOwn;
     count += (pinned & SetMask[s]) ? CountAlongPin(targets, king, s) : PopCount(targets);
   }
 
-  const Bitboard pawns = board.PieceBB[Sign * Pawn];
+  const Bitboard pawns = board.PieceBB[S::Sign * Pawn];
   const Bitboard free = pawns & ~pinned;
-  auto forward = [](Bitboard b) { return Us == White ? b << 8 : b >> 8; };
-  const Bitboard single = forward(free) & empty;
-  count += CountPawnTargets(single, PromotionRank) + PopCount(forward(single & ThirdRank) & empty);
-  const Bitboard towardsA = Us == White ? (free & ~FileA) << 7 : (free & ~FileA) >> 9;
-  const Bitboard towardsH = Us == White ? (free & ~FileH) << 9 : (free & ~FileH) >> 7;
-  count += CountPawnTargets(towardsA & enemies, PromotionRank) + CountPawnTargets(towardsH & enemies, PromotionRank);
+  const Bitboard single = S::Forward(free) & empty;
+  count += CountPawnTargets(single, S::PromotionRank) + PopCount(S::Forward(single & S::ThirdRank) & empty);
+  count += CountPawnTargets(S::CaptureTowardsA(free) & enemies, S::PromotionRank) +
+           CountPawnTargets(S::CaptureTowardsH(free) & enemies, S::PromotionRank);
   for (Bitboard set = pawns & pinned; set; set &= set - 1) {
     const int s = LowestBit(set);
-    const Bitboard one = forward(SetMask[s]) & empty;
-    const Bitboard pushes = one | (forward(one & ThirdRank) & empty);
-    const int promotes = (forward(SetMask[s]) & PromotionRank) ? 4 : 1;
+    const Bitboard one = S::Forward(SetMask[s]) & empty;
+    const Bitboard pushes = one | (S::Forward(one & S::ThirdRank) & empty);
+    const int promotes = (S::Forward(SetMask[s]) & S::PromotionRank) ? 4 : 1;
     count += promotes * (CountAlongPin(pushes, king, s) + CountAlongPin(PawnAttacks[Us][s] & enemies, king, s));
   }
   if (board.EpSquare >= 0) {
