@@ -1,37 +1,40 @@
 // The search command and the two diagnostics that print what the engine
 // thinks of the current position.
 #include <string>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/move.h"
 #include "io/console.h"
 #include "movegen/legalmoves.h"
 #include "search/timecontrol.h"
+#include "engine/options.h"
 #include "engine/uci.h"
 #include "eval/evaluation.h"
 #include "search/search.h"
 
 namespace {
 
-bool Contains(const std::string& s, const char* literal) { return s.find(literal) != std::string::npos; }
+bool IsGoKeyword(const std::string& w) {
+  static const char* const Keywords[] = {"searchmoves", "ponder", "Ponder", "wtime", "btime",    "winc",
+                                         "binc",        "movestogo", "depth", "nodes", "movetime", "mate",
+                                         "infinite"};
+  for (const char* k : Keywords)
+    if (w == k) return true;
+  return false;
+}
 
-void SetAllowances(const std::string& line, const TBoard& board) {
-  TTimeControl& control = SearchControl;
-  if (Contains(line, "infinite")) {
-    // The saved allowances stay as the last timed "go" left them.
-    control.TimeBudget = InfiniteAllowance;
-    control.TimeMax = InfiniteAllowance;
-    return;
-  }
-  SetTimeBudget(board, IntAfter(line, "wtime"), IntAfter(line, "btime"), IntAfter(line, "winc"),
-                IntAfter(line, "binc"), IntAfter(line, "movestogo"));
-  control.SavedBudget = control.TimeBudget;
-  control.SavedMax = control.TimeMax;
-  if (Contains(line, "ponder") || Contains(line, "Ponder")) {
-    // The clock allowances wait in the saved fields for "ponderhit".
-    control.TimeBudget = PonderAllowance;
-    control.TimeMax = PonderAllowance;
-  }
+// A clock value that is not a number reads as 0, as a missing one does.
+i32 ClockValue(const std::vector<std::string>& words, size_t at) {
+  i32 value = 0;
+  if (at < words.size()) ParseInt32(words[at], value);
+  return value;
+}
+
+// A limit that is missing, unreadable or not above 0 is no limit.
+i32 LimitValue(const std::vector<std::string>& words, size_t at) {
+  const i32 value = ClockValue(words, at);
+  return value > 0 ? value : 0;
 }
 
 // Whether the second move of the line may follow the first one here.
@@ -58,16 +61,92 @@ std::string BestMoveText(TBoard& board, const TPvLine& pv) {
   const bool lineFits = pv.Count >= 1 && IsLegalMove(board, pv.Moves[1]);
   if (!lineFits) return MoveToText(legal.Moves[1]);
   std::string text = MoveToText(pv.Moves[1]);
-  if (pv.Count >= 2 && SearchControl.PonderOn && PonderMoveFits(board, pv.Moves[1], pv.Moves[2]))
+  if (pv.Count >= 2 && EngineOptions.Ponder && PonderMoveFits(board, pv.Moves[1], pv.Moves[2]))
     text += " ponder " + MoveToText(pv.Moves[2]);
   return text;
 }
 
 }  // namespace
 
+void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits) {
+  const std::vector<std::string> words = SplitWords(line);
+  for (size_t i = 1; i < words.size(); i++) {
+    const std::string& w = words[i];
+    if (w == "wtime") {
+      limits.WTime = ClockValue(words, i + 1);
+      limits.HasClock = true;
+    } else if (w == "btime") {
+      limits.BTime = ClockValue(words, i + 1);
+      limits.HasClock = true;
+    } else if (w == "winc") {
+      limits.WInc = ClockValue(words, i + 1);
+      limits.HasClock = true;
+    } else if (w == "binc") {
+      limits.BInc = ClockValue(words, i + 1);
+      limits.HasClock = true;
+    } else if (w == "movestogo") {
+      limits.MovesToGo = ClockValue(words, i + 1);
+      limits.HasClock = true;
+    } else if (w == "depth") {
+      const i32 depth = LimitValue(words, i + 1);
+      limits.Depth = depth > MaxIterations ? MaxIterations : depth;
+    } else if (w == "nodes") {
+      u64 nodes = 0;
+      if (i + 1 < words.size() && ParseCount(words[i + 1], nodes)) limits.Nodes = nodes;
+    } else if (w == "movetime") {
+      limits.MoveTime = LimitValue(words, i + 1);
+    } else if (w == "mate") {
+      limits.Mate = LimitValue(words, i + 1);
+    } else if (w == "infinite") {
+      limits.Infinite = true;
+    } else if (w == "ponder" || w == "Ponder") {
+      limits.Ponder = true;
+    } else if (w == "searchmoves") {
+      // The list runs to the next keyword; only the legal moves count.
+      for (; i + 1 < words.size() && !IsGoKeyword(words[i + 1]); i++) {
+        const Move m = FindLegalMove(board, words[i + 1]);
+        if (m == 0 || limits.SearchMoveCount >= MaxMoves) continue;
+        bool listed = false;
+        for (int j = 0; j < limits.SearchMoveCount; j++) listed = listed || limits.SearchMoves[j] == m;
+        if (!listed) limits.SearchMoves[limits.SearchMoveCount++] = m;
+      }
+    }
+  }
+}
+
+void SetAllowances(const TSearchLimits& limits, const TBoard& board) {
+  TTimeControl& control = SearchControl;
+  if (limits.Infinite || (!limits.HasClock && !limits.HasSearchLimit() && !limits.Ponder)) {
+    // "go infinite", and "go" with nothing to end it. The saved allowances
+    // stay as the last timed "go" left them.
+    control.TimeBudget = InfiniteAllowance;
+    control.TimeMax = InfiniteAllowance;
+    return;
+  }
+  if (limits.HasClock || !limits.HasSearchLimit()) {
+    SetTimeBudget(board, limits.WTime, limits.BTime, limits.WInc, limits.BInc, limits.MovesToGo,
+                  u32(limits.MoveOverhead));
+  } else {
+    // Only a depth, node, move-time or mate limit: no clock to keep.
+    control.TimeBudget = NoTimeLimit;
+    control.TimeMax = NoTimeLimit;
+  }
+  control.SavedBudget = control.TimeBudget;
+  control.SavedMax = control.TimeMax;
+  if (limits.Ponder) {
+    // The clock allowances wait in the saved fields for "ponderhit".
+    control.TimeBudget = PonderAllowance;
+    control.TimeMax = PonderAllowance;
+  }
+}
+
 void GoCommand(const std::string& line, TBoard& board, THistory& history, TPvLine& pv) {
-  SetAllowances(line, board);
-  Think(board, history, pv);
+  static TSearchLimits limits;  // the search-move list makes it a kilobyte
+  limits = TSearchLimits();
+  ReadGoLimits(line, board, limits);
+  limits.MoveOverhead = EngineOptions.MoveOverhead;
+  SetAllowances(limits, board);
+  Think(board, history, pv, limits);
   WriteLine("bestmove " + BestMoveText(board, pv));
 }
 

@@ -21,6 +21,12 @@ void WriteUsage(FILE* to, const char* program) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// A table the machine cannot give must come back as a failed allocation,
+// which the engine answers with a smaller table, not end the program.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 int main(int argc, char** argv) {
   const char* program = argc > 0 ? argv[0] : "Vexal5";
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -14,7 +14,6 @@ void InitTables() {
   InitAttackTables();
   InitHistoryTables();
   InitEvalTables();
-  SearchControl.PonderOn = true;  // the advertised default of the Ponder option
   TTResize(DefaultBuckets);
   InitSearchTables();
   InitConsole();

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "search/history.h"
+#include "search/limits.h"
 #include "search/node.h"
 
 void InitTables();
@@ -12,10 +13,14 @@ void InitTables();
 std::string EngineName();
 void CommandLoop();
 void HandleCommand(const std::string& line, TBoard& board, THistory& history, TPvLine& pv);
-std::string WordAfter(const std::string& line, const std::string& keyword);
-i32 IntAfter(const std::string& line, const std::string& keyword);
 void ApplyMoves(TBoard& board, const std::string& text);
 
+// Reads the parameters of a "go" line into limits; the search moves are
+// checked against the legal moves of the board.
+void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits);
+// Sets the allowances of SearchControl for the limits: the clock's rules,
+// the waits of "infinite" and "ponder", or no time limit at all.
+void SetAllowances(const TSearchLimits& limits, const TBoard& board);
 void GoCommand(const std::string& line, TBoard& board, THistory& history, TPvLine& pv);
 void EvalCommand(const TBoard& board);
 void FvCommand(TBoard& board, TPvLine& pv);

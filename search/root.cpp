@@ -40,6 +40,21 @@ void BuildRootList(TBoard& board, TMoveList& rootList) {
   }
 }
 
+void RestrictRootList(TMoveList& rootList, const TSearchLimits& limits) {
+  if (limits.SearchMoveCount <= 0) return;
+  int kept = 0;
+  for (int i = 1; i <= rootList.Count; i++) {
+    bool named = false;
+    for (int j = 0; j < limits.SearchMoveCount && j < MaxMoves; j++) named = named || limits.SearchMoves[j] == rootList.Moves[i];
+    if (!named) continue;
+    kept++;
+    rootList.Moves[kept] = rootList.Moves[i];
+    rootList.Scores[kept] = rootList.Scores[i];
+  }
+  // Moves that are not legal here leave nothing to search: then every move is.
+  if (kept > 0) rootList.Count = kept;
+}
+
 void MarkRootBest(TMoveList& rootList, Move m) {
   for (int i = 1; i <= rootList.Count; i++)
     if (rootList.Moves[i] == m) {
@@ -82,7 +97,7 @@ int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth,
     const TExtension ext = ExtensionOf(board, m, givesCheck, true, pieces);
     MakeMove(side, m, board, undo);
     board.InCheck = givesCheck;
-    const u32 nodesBefore = SearchControl.Nodes;
+    const u64 nodesBefore = SearchControl.Nodes;
     const int r = depth + ext.Amount - 2;
 
     int score = 0;

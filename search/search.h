@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "search/timecontrol.h"
 #include "movegen/movegen.h"
+#include "search/limits.h"
 #include "search/history.h"
 #include "search/node.h"
 
@@ -15,8 +16,12 @@ constexpr int MaxIterations = 64;
 void InitSearchTables();
 
 // Runs one whole search under the allowances of SearchControl. maxIterations
-// below 64 limits the iterations (fixed-depth searches of tests and bench).
+// below 64 limits the iterations (fixed-depth searches of tests and bench,
+// which read no input and watch no clock).
 void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations = MaxIterations);
+// The search of a "go": the allowances of SearchControl and the limits of
+// the command, reading the input and the clock as it goes.
+void Think(TBoard& board, THistory& history, TPvLine& best, const TSearchLimits& limits);
 
 int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& variation);
 
@@ -32,6 +37,9 @@ bool IsPassedPawnPush(const TBoard& board, Move m);
 constexpr i32 RootBestScore = 2100000000;
 
 void BuildRootList(TBoard& board, TMoveList& rootList);
+// Keeps only the root moves the limits name ("searchmoves"), in their order;
+// when none of them is in the list, the list stays whole.
+void RestrictRootList(TMoveList& rootList, const TSearchLimits& limits);
 int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth, TMoveList& rootList,
                TPvLine& best);
 void MarkRootBest(TMoveList& rootList, Move m);
@@ -63,6 +71,9 @@ extern bool PollingEnabled;
 
 void PollOrRearm();
 
+// Where a node limit is set, the next poll falls on the node that reaches it.
+void ArmNodeLimit();
+
 inline void CountNode() {
   SearchControl.Nodes++;
   if (--SearchControl.PollCountdown < 1) PollOrRearm();
@@ -85,9 +96,12 @@ extern bool SearchSilent;
 // The allowance for the next iteration: the larger one after a swing of
 // more than 40 centipawns between the last two finished iterations.
 u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax);
-u64 NodesPerSecond(u32 nodes, u32 elapsed);
+u64 NodesPerSecond(u64 nodes, u32 elapsed);
 std::string ScoreText(int score);
-std::string InfoLine(int iteration, u32 elapsed, u32 nodes, int score, const TPvLine& line);
+std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line);
+// Whether a finished iteration's score proves a mate in at most moves
+// moves for the side to move.
+bool ProvesMateWithin(int score, int moves);
 // The first nine iterations of a short search stay silent.
 bool InfoLineDue(int iteration, u32 elapsed, u32 timeBudget);
 // With the normal allowance in force no iteration starts after 60 % of it.

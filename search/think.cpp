@@ -13,10 +13,6 @@ TSearchReport LastSearch = {0, -MateScore};
 
 namespace {
 
-// A fixed-depth search runs without a clock: neither the poll nor the
-// iteration rules can end it early.
-constexpr u32 NoTimeLimit = 0xFFFFFFFFu;
-
 bool InRootList(const TMoveList& rootList, Move m) {
   for (int i = 1; i <= rootList.Count; i++)
     if (rootList.Moves[i] == m) return true;
@@ -43,11 +39,26 @@ void KeepBestLineInRoot(const TMoveList& rootList, TPvLine& best, bool lineFromT
   }
 }
 
+void ArmNodeLimit() {
+  TTimeControl& control = SearchControl;
+  if (control.NodeLimit == 0 || control.InFirstIteration) return;
+  if (control.Nodes >= control.NodeLimit) {
+    control.Stop = true;
+    control.LimitStop = true;
+  } else if (control.NodeLimit - control.Nodes < u64(control.PollCountdown)) {
+    control.PollCountdown = i32(control.NodeLimit - control.Nodes);
+  }
+}
+
 void PollOrRearm() {
+  TTimeControl& control = SearchControl;
+  const bool wasStopped = control.Stop;
   if (PollingEnabled)
-    PollInput(SearchControl.Stop);
+    PollInput(control.Stop);
   else
-    SearchControl.PollCountdown = 50000;  // nothing to look at: come back rarely
+    control.PollCountdown = 50000;  // nothing to look at: come back rarely
+  ArmNodeLimit();
+  if (control.Stop && !wasStopped) control.NodesAtStop = control.Nodes;
 }
 
 u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax) {
@@ -55,7 +66,7 @@ u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax
   return (swing > 40 || swing < -40) ? timeMax : baseBudget;
 }
 
-u64 NodesPerSecond(u32 nodes, u32 elapsed) { return elapsed == 0 ? 0 : u64(nodes / elapsed) * 1000; }
+u64 NodesPerSecond(u64 nodes, u32 elapsed) { return elapsed == 0 ? 0 : (nodes / elapsed) * 1000; }
 
 std::string ScoreText(int score) {
   if (score < -MateThreshold) return " score mate -" + std::to_string((score + MateScore) / 2);
@@ -63,7 +74,9 @@ std::string ScoreText(int score) {
   return " score cp " + std::to_string(score);
 }
 
-std::string InfoLine(int iteration, u32 elapsed, u32 nodes, int score, const TPvLine& line) {
+bool ProvesMateWithin(int score, int moves) { return score > MateThreshold && (MateScore - score) / 2 <= moves; }
+
+std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line) {
   std::string text = "info depth " + std::to_string(iteration) + " time " + std::to_string(elapsed) + " nodes " +
                      std::to_string(nodes) + " nps " + std::to_string(NodesPerSecond(nodes, elapsed)) +
                      ScoreText(score) + " pv ";
@@ -87,24 +100,32 @@ bool MustWaitForGui(u32 timeBudget, u32 timeMax) {
          (timeBudget == InfiniteAllowance && timeMax == InfiniteAllowance);
 }
 
-void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
+namespace {
+
+// One search: the iterations, the decisions between them and what they
+// print. A fixed-depth search (tests, bench) reads no input, watches no
+// clock and never waits for the GUI.
+void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimits& limits, bool fixedDepth) {
   TTimeControl& control = SearchControl;
-  const bool fixedDepth = maxIterations < MaxIterations;
-  const int iterations = maxIterations < 1 ? 1 : (maxIterations > MaxIterations ? MaxIterations : maxIterations);
-  if (fixedDepth) {
-    control.TimeBudget = NoTimeLimit;
-    control.TimeMax = NoTimeLimit;
-  }
+  const int iterations = limits.Depth < 1 ? MaxIterations : (limits.Depth > MaxIterations ? MaxIterations : limits.Depth);
   PollingEnabled = !fixedDepth;
+  // A search with a limit of its own reports every iteration it finishes.
+  const bool reportAll = limits.HasSearchLimit() && !fixedDepth;
 
   control.Nodes = 0;
   control.Stop = false;
+  control.LimitStop = false;
+  control.NodesAtStop = 0;
+  control.NodeLimit = fixedDepth ? 0 : limits.Nodes;
+  control.MoveTimeLimit =
+      fixedDepth || limits.MoveTime <= 0 ? NoTimeLimit : MoveTimeAllowance(limits.MoveTime, u32(limits.MoveOverhead));
   control.PollCountdown = PollInterval;
   control.InFirstIteration = true;
   ClearHistory(history);
   TTNewSearch();
   TMoveList rootList;
   BuildRootList(board, rootList);
+  RestrictRootList(rootList, limits);
   control.StartTime = TickCount();
   control.BaseBudget = control.TimeBudget;
   LastSearch = {0, -MateScore};
@@ -130,18 +151,54 @@ void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
       MarkRootBest(rootList, best.Moves[1]);
 
       const u32 elapsed = TickCount() - control.StartTime;
-      if (!SearchSilent && InfoLineDue(i, elapsed, control.TimeBudget))
+      if (!SearchSilent && (reportAll || InfoLineDue(i, elapsed, control.TimeBudget)))
         WriteLine(InfoLine(i, elapsed, control.Nodes, previousScore, best));
       if (NormalAllowanceSpent(elapsed, control.TimeBudget, control.BaseBudget)) {
         waitable = i >= MaxIterations - 1;
         break;
       }
+      // The limits of the command end the search between iterations too;
+      // a ponder or infinite search still holds its answer for the GUI.
+      const bool limitReached = (limits.Mate > 0 && ProvesMateWithin(previousScore, limits.Mate)) ||
+                                (control.NodeLimit != 0 && control.Nodes >= control.NodeLimit) ||
+                                elapsed >= control.MoveTimeLimit;
+      if (limitReached) {
+        waitable = true;
+        break;
+      }
+      ArmNodeLimit();
     }
-    if (i > MaxIterations) waitable = true;
+    if (i > iterations) waitable = true;
+    if (control.LimitStop) waitable = true;
     KeepBestLineInRoot(rootList, best, lineFromThisSearch);
+    if (control.Stop && control.NodesAtStop != 0) control.Nodes = control.NodesAtStop;
+    // A node-limited search that stopped inside an iteration reports the
+    // count it stopped at, with the line as it stands.
+    if (control.LimitStop && control.NodeLimit != 0 && control.Stop && !SearchSilent && LastSearch.Iterations > 0)
+      WriteLine(InfoLine(LastSearch.Iterations, TickCount() - control.StartTime, control.Nodes, LastSearch.Score,
+                         best));
   }
 
   if (!fixedDepth && waitable && MustWaitForGui(control.TimeBudget, control.TimeMax)) WaitForStop();
   PollingEnabled = true;
   control.InFirstIteration = false;
+  control.NodeLimit = 0;
+  control.MoveTimeLimit = NoTimeLimit;
+}
+
+}  // namespace
+
+void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
+  const bool fixedDepth = maxIterations < MaxIterations;
+  if (fixedDepth) {
+    SearchControl.TimeBudget = NoTimeLimit;
+    SearchControl.TimeMax = NoTimeLimit;
+  }
+  TSearchLimits limits;
+  if (maxIterations < MaxIterations) limits.Depth = maxIterations < 1 ? 1 : maxIterations;
+  Iterate(board, history, best, limits, fixedDepth);
+}
+
+void Think(TBoard& board, THistory& history, TPvLine& best, const TSearchLimits& limits) {
+  Iterate(board, history, best, limits, false);
 }

@@ -23,7 +23,7 @@ void TakeClockAllowances() {
 
 }  // namespace
 
-void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc, i32 movestogo) {
+void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc, i32 movestogo, u32 reserve) {
   const i32 t = NotNegative(board.SideToMove == White ? wtime : btime);
   const i32 inc = NotNegative(board.SideToMove == White ? winc : binc);
   const i32 m = NotNegative(movestogo);
@@ -41,14 +41,25 @@ void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc
   }
   // The increment only comes once the move is on the board, so it cannot
   // pay for the reserve.
-  const u32 usable = u32(t) > ClockReserve ? u32(t) - ClockReserve : 0;
+  const u32 usable = u32(t) > reserve ? u32(t) - reserve : 0;
   if (max > usable) max = usable;
   SearchControl.TimeBudget = budget > max ? max : budget;
   SearchControl.TimeMax = max;
 }
 
+u32 MoveTimeAllowance(i32 moveTime, u32 reserve) {
+  return u32(moveTime) > reserve ? u32(moveTime) - reserve : 0;
+}
+
 void PollInput(bool& stop) {
-  if (!SearchControl.InFirstIteration && TickCount() - SearchControl.StartTime >= SearchControl.TimeBudget) stop = true;
+  if (!SearchControl.InFirstIteration) {
+    const u32 elapsed = TickCount() - SearchControl.StartTime;
+    if (elapsed >= SearchControl.TimeBudget) stop = true;
+    if (elapsed >= SearchControl.MoveTimeLimit) {
+      stop = true;
+      SearchControl.LimitStop = true;
+    }
+  }
   SearchControl.PollCountdown = PollInterval;
   const i32 n = InputAvailable();
   if (n == 0) {

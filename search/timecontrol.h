@@ -11,10 +11,18 @@ struct TTimeControl {
   u32 SavedMax;
   u32 BaseBudget;
   i32 Age;
-  u32 Nodes;
+  // Counted in 64 bits: a long analysis passes 2^32 nodes within an hour.
+  u64 Nodes;
   bool Stop;
   i32 PollCountdown;
-  bool PonderOn;
+  // The limits of this search beside the clock: a node count (0 for none)
+  // and a move time in milliseconds after "go" (NoTimeLimit for none).
+  u64 NodeLimit = 0;
+  u32 MoveTimeLimit = 0xFFFFFFFFu;
+  // Set when one of those two ended the search, and the node count at the
+  // moment it stopped: the nodes visited after it only return.
+  bool LimitStop = false;
+  u64 NodesAtStop = 0;
   // Set while the first iteration of a search runs: the clock cannot end
   // it, so the move played always comes from a finished search of this
   // position (the iteration takes a third of a millisecond on average).
@@ -24,6 +32,9 @@ struct TTimeControl {
 extern TTimeControl SearchControl;
 
 constexpr u32 PonderAllowance = 86400000;
+// An allowance that no search reaches: searches with only a depth, node or
+// mate limit, and the fixed-depth searches of tests and bench.
+constexpr u32 NoTimeLimit = 0xFFFFFFFFu;
 constexpr u32 InfiniteAllowance = 172800000;
 
 // Nodes between two looks at the clock and the input in a timed, ponder or
@@ -31,14 +42,17 @@ constexpr u32 InfiniteAllowance = 172800000;
 // the slowest build, while the two calls cost about a microsecond together.
 constexpr i32 PollInterval = 1024;
 
-// Milliseconds of the clock no allowance may use: the time the "bestmove"
-// line needs to reach the GUI and the GUI to stop the clock, plus what a
-// loaded machine may add to either.
+// Milliseconds of the clock no allowance may use by default (the option
+// Move Overhead): the time the "bestmove" line needs to reach the GUI and
+// the GUI to stop the clock, plus what a loaded machine may add to either.
 constexpr u32 ClockReserve = 30;
 
-// Both allowances leave ClockReserve milliseconds on the clock; with less
-// than that left they are 0 and the search answers after its first iteration.
-void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc, i32 movestogo);
+// Both allowances leave reserve milliseconds on the clock; with less than
+// that left they are 0 and the search answers after its first iteration.
+void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc, i32 movestogo,
+                   u32 reserve = ClockReserve);
+// The move time a "go movetime T" allows: T less the reserve, at least 0.
+u32 MoveTimeAllowance(i32 moveTime, u32 reserve);
 // Ends the search on a spent allowance (not in the first iteration), on
 // "stop", "quit" or the end of input; takes the clock allowances on
 // "ponderhit", answers "isready" at once and drops every other line. Reads

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include "io/system.h"
 #include "search/timecontrol.h"
 #include "search/node.h"
 
@@ -17,8 +18,10 @@ u32 TTBuckets = 0;
 
 namespace {
 
-constexpr i64 MinBuckets = i64(8) << 14;    // Hash 8
-constexpr i64 MaxBuckets = i64(512) << 14;  // Hash 512
+constexpr i64 MinBuckets = HashMinMiB << BucketsPerMiBShift;
+// 2^29 buckets at most: every entry index (4 x bucket + slot) stays below 2^31.
+constexpr i64 MaxBuckets = HashMaxMiB << BucketsPerMiBShift;
+static_assert(MaxBuckets * 4 <= (i64(1) << 31), "entry indices must fit in 31 bits");
 constexpr int ScoreOffset = 32700;
 constexpr int DepthOffset = 64;
 
@@ -51,8 +54,7 @@ bool PowerOfTwo(u32 n) { return (n & (n - 1)) == 0; }
 // cache as well; the table is aligned to them so the kernel can use them.
 constexpr size_t PageAlign = size_t(2) << 20;
 
-Tentry* AllocateTable(size_t entries) {
-  const size_t bytes = (entries * sizeof(Tentry) + PageAlign - 1) / PageAlign * PageAlign;
+Tentry* AllocateTable(size_t bytes) {
 #if defined(_WIN32)
   // The Windows C library has no aligned_alloc; its own aligned block must
   // go back through _aligned_free.
@@ -72,6 +74,17 @@ void ReleaseTable(Tentry* table) {
 #else
   std::free(table);
 #endif
+}
+
+// What the machine can hold: half of its physical memory, the rest left to
+// the system, the GUI and the other engine of a match (no limit when the
+// system does not say).
+i64 AffordableBuckets() {
+  const u64 memory = PhysicalMemoryBytes();
+  if (memory == 0) return MaxBuckets;
+  // Whole MiB, as the option counts them.
+  const u64 buckets = memory / 2 / (4 * sizeof(Tentry)) >> BucketsPerMiBShift << BucketsPerMiBShift;
+  return buckets > u64(MaxBuckets) ? MaxBuckets : i64(buckets);
 }
 
 }  // namespace
@@ -104,22 +117,28 @@ i64 TTClampBuckets(i64 buckets) {
   return buckets;
 }
 
-void TTResize(i64 buckets) {
+i64 TTResize(i64 buckets) {
   buckets = TTClampBuckets(buckets);
+  const i64 affordable = AffordableBuckets();
+  if (buckets > affordable) buckets = affordable < MinBuckets ? MinBuckets : affordable;
   ReleaseTable(TransTable);
   TransTable = nullptr;
   TTBuckets = 0;
   // A 32-bit process may not find room for the largest sizes: settle for the
   // largest half that fits rather than run without a table.
   while (true) {
-    TransTable = AllocateTable(size_t(buckets) * 4);
+    const size_t bytes = (size_t(buckets) * 4 * sizeof(Tentry) + PageAlign - 1) / PageAlign * PageAlign;
+    TransTable = AllocateTable(bytes);
     if (TransTable != nullptr || buckets <= MinBuckets) break;
     buckets /= 2;
   }
-  if (TransTable == nullptr) return;
+  if (TransTable == nullptr) return 0;
   TTBuckets = u32(buckets);
   KeyShift = PowerOfTwo(TTBuckets) ? 9 : 0;
+  // Every entry is written here, so that no search pays for the pages the
+  // system maps in on first use.
   TTClear(TTBuckets);
+  return buckets;
 }
 
 void TTClear(u32 buckets) {

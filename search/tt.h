@@ -18,15 +18,23 @@ enum Bound : int { BoundNone = 0, BoundLower = 1, BoundUpper = 2, BoundExact = 3
 
 constexpr u64 ExclusionCode = 0x547210051364271AULL;
 constexpr u32 DefaultBuckets = 1u << 20;
+// The option Hash counts MiB: 16384 buckets of four 16-byte entries. The
+// 32-bit programs cannot address the larger sizes.
+constexpr int BucketsPerMiBShift = 14;
+constexpr i64 HashMinMiB = 8;
+constexpr i64 HashMaxMiB = sizeof(void*) == 8 ? 32768 : 2048;
 
 using TTT = Tentry*;
 extern TTT TransTable;
 extern u32 TTBuckets;  // buckets allocated
 
-// Bucket counts are clamped to 131072..8388608 (Hash 8..512), so no
-// request can leave the table empty or ask for more than the largest size.
+// Bucket counts are clamped to the range of Hash (8 MiB up to the largest
+// size), so no request can leave the table empty or ask for more.
 i64 TTClampBuckets(i64 buckets);
-void TTResize(i64 buckets);
+// Allocates a new, empty table of the clamped size, or of less where the
+// machine cannot hold it: never more than half of the physical memory, and
+// halved until the allocation succeeds. Returns the buckets it got.
+i64 TTResize(i64 buckets);
 // The bucket of a (possibly xored) key; addresses every bucket of the table.
 // A power-of-two table takes the low bits of the key (the low 20 bits at the
 // default size); any other size maps the low 32 bits onto the bucket count.

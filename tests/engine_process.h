@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,9 @@ class EngineProcess {
   EngineProcess& operator=(const EngineProcess&) = delete;
   ~EngineProcess() { Kill(); }
 
-  bool Start(const std::string& path, const std::vector<std::string>& args = {}) {
+  // addressSpace, when not 0, limits the child's address space in bytes, as
+  // a machine with that little memory would.
+  bool Start(const std::string& path, const std::vector<std::string>& args = {}, long long addressSpace = 0) {
     signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe(in) != 0) return false;
@@ -44,6 +47,10 @@ class EngineProcess {
     }
     pid_ = fork();
     if (pid_ == 0) {
+      if (addressSpace > 0) {
+        const rlimit limit{rlim_t(addressSpace), rlim_t(addressSpace)};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       dup2(in[0], 0);
       dup2(out[1], 1);
       close(in[0]);

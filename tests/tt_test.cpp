@@ -163,7 +163,8 @@ TEST_F(TransTableTest, SizesAreClampedToTheHashRange) {
     i64 asked, got;
   } cases[] = {{0, 131072},        {-16384, 131072},        {1, 131072},
                {131072, 131072},   {100 * 16384, 1638400},  {1 << 20, 1 << 20},
-               {8388608, 8388608}, {i64(1) << 40, 8388608}, {INT64_MIN, 131072}};
+               {8388608, 8388608}, {HashMaxMiB << 14, HashMaxMiB << 14}, {i64(1) << 40, HashMaxMiB << 14},
+               {INT64_MIN, 131072}};
   for (const auto& c : cases) EXPECT_EQ(TTClampBuckets(c.asked), c.got) << c.asked;
   for (i64 asked : {i64(0), i64(100) * 16384, i64(DefaultBuckets)}) {
     TTResize(asked);

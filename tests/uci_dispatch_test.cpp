@@ -5,10 +5,13 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "board/move.h"
 #include "board/board.h"
 #include "board/keys.h"
 #include "search/timecontrol.h"
+#include "engine/options.h"
 #include "engine/uci.h"
 #include "search/tt.h"
 
@@ -37,37 +40,110 @@ void ExpectKeysConsistent(const TBoard& b) {
   EXPECT_EQ(b.KeyHistory[b.HistoryCount], b.Key);
 }
 
-TEST(ArgumentReaders, WordAndNumberAfterAKeyword) {
+// The clock values read as the old readers did: a value that is not a
+// 32-bit number counts as 0. The limits of their own count only above 0.
+TEST(GoLimits, ClockValuesAndLimitsAreReadWordByWord) {
   struct Case {
     const char* line;
-    const char* keyword;
-    const char* word;
-    i32 number;
+    i32 wtime, btime;
+    bool hasClock;
+    i32 depth;
+    u64 nodes;
+    i32 movetime, mate;
+    bool infinite, ponder;
   } cases[] = {
-      {"go wtime 60000 btime 500", "wtime", "60000", 60000},
-      {"go wtime 60000 btime 500", "btime", "500", 500},
-      {"go winc 5 wtime 9", "wtime", "9", 9},
-      {"go btime 500", "wtime", "", 0},
-      {"go wtime", "wtime", "", 0},
-      {"go wtime   \t 77   x", "wtime", "77", 77},
-      {"go wtimex 5", "wtime", "x", 0},
-      {"go wtime -250", "wtime", "-250", -250},
-      {"go wtime 007", "wtime", "007", 7},
-      {"go wtime abc", "wtime", "abc", 0},
-      {"go wtime 12abc", "wtime", "12abc", 0},
-      {"go wtime -", "wtime", "-", 0},
-      {"go wtime +5", "wtime", "+5", 0},
-      {"go wtime 2147483647", "wtime", "2147483647", INT_MAX},
-      {"go wtime -2147483648", "wtime", "-2147483648", INT_MIN},
+      {"go wtime 60000 btime 500", 60000, 500, true, 0, 0, 0, 0, false, false},
+      {"go winc 5 wtime 9", 9, 0, true, 0, 0, 0, 0, false, false},
+      {"go wtime", 0, 0, true, 0, 0, 0, 0, false, false},
+      {"go wtime   \t 77   x", 77, 0, true, 0, 0, 0, 0, false, false},
+      {"go wtimex 5", 0, 0, false, 0, 0, 0, 0, false, false},
+      {"go wtime -250", -250, 0, true, 0, 0, 0, 0, false, false},
+      {"go wtime 007", 7, 0, true, 0, 0, 0, 0, false, false},
+      {"go wtime abc btime 12abc", 0, 0, true, 0, 0, 0, 0, false, false},
+      {"go wtime +5", 0, 0, true, 0, 0, 0, 0, false, false},
+      {"go wtime 2147483647 btime -2147483648", INT_MAX, INT_MIN, true, 0, 0, 0, 0, false, false},
       // Numbers beyond 32 bits read as 0 rather than wrapping.
-      {"go wtime 2147483648", "wtime", "2147483648", 0},
-      {"go wtime -2147483649", "wtime", "-2147483649", 0},
-      {"go wtime 99999999999999999999999999", "wtime", "99999999999999999999999999", 0},
+      {"go wtime 2147483648 btime 99999999999999999999999999", 0, 0, true, 0, 0, 0, 0, false, false},
+      {"go depth 8", 0, 0, false, 8, 0, 0, 0, false, false},
+      {"go depth 65", 0, 0, false, 64, 0, 0, 0, false, false},
+      {"go depth 0 nodes -5 movetime x mate", 0, 0, false, 0, 0, 0, 0, false, false},
+      {"go nodes 18446744073709551615", 0, 0, false, 0, 18446744073709551615ULL, 0, 0, false, false},
+      {"go nodes 18446744073709551616", 0, 0, false, 0, 0, 0, 0, false, false},
+      {"go nodes 5000000000 movetime 250 mate 3", 0, 0, false, 0, 5000000000ULL, 250, 3, false, false},
+      {"go infinite depth 4", 0, 0, false, 4, 0, 0, 0, true, false},
+      {"go ponder wtime 100 btime 200", 100, 200, true, 0, 0, 0, 0, false, true},
+      {"go Ponder btime 200", 0, 200, true, 0, 0, 0, 0, false, true},
+      {"go depthx 5 ponderhit", 0, 0, false, 0, 0, 0, 0, false, false},
   };
+  auto r = Fresh();
   for (const Case& c : cases) {
-    EXPECT_EQ(WordAfter(c.line, c.keyword), c.word) << c.line;
-    EXPECT_EQ(IntAfter(c.line, c.keyword), c.number) << c.line;
+    TSearchLimits l;
+    ReadGoLimits(c.line, r->board, l);
+    EXPECT_EQ(l.WTime, c.wtime) << c.line;
+    EXPECT_EQ(l.BTime, c.btime) << c.line;
+    EXPECT_EQ(l.HasClock, c.hasClock) << c.line;
+    EXPECT_EQ(l.Depth, c.depth) << c.line;
+    EXPECT_EQ(l.Nodes, c.nodes) << c.line;
+    EXPECT_EQ(l.MoveTime, c.movetime) << c.line;
+    EXPECT_EQ(l.Mate, c.mate) << c.line;
+    EXPECT_EQ(l.Infinite, c.infinite) << c.line;
+    EXPECT_EQ(l.Ponder, c.ponder) << c.line;
+    EXPECT_EQ(l.SearchMoveCount, 0) << c.line;
   }
+}
+
+TEST(GoLimits, SearchMovesKeepTheLegalOnesUpToTheNextKeyword) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> moves;
+    i32 depth;
+  } cases[] = {
+      {"go searchmoves e2e4 d2d4", {"e2e4", "d2d4"}, 0},
+      {"go searchmoves e2e4 depth 3 d2d4", {"e2e4"}, 3},
+      {"go depth 3 searchmoves e2e5 e2e4 E2E4 e2e4 g1f3", {"e2e4", "g1f3"}, 3},
+      {"go searchmoves e7e5 a1a8 xyz", {}, 0},
+      {"go searchmoves", {}, 0},
+  };
+  auto r = Fresh();
+  for (const Case& c : cases) {
+    TSearchLimits l;
+    ReadGoLimits(c.line, r->board, l);
+    ASSERT_EQ(l.SearchMoveCount, i32(c.moves.size())) << c.line;
+    for (size_t i = 0; i < c.moves.size(); i++) EXPECT_EQ(MoveToText(l.SearchMoves[i]), c.moves[i]) << c.line;
+    EXPECT_EQ(l.Depth, c.depth) << c.line;
+  }
+}
+
+// Which allowances a "go" sets: the clock's as before, none at all for a
+// search with only limits of its own, and the waits of infinite and ponder.
+TEST(GoLimits, AllowancesFollowTheKindOfSearch) {
+  struct Case {
+    const char* line;
+    u32 budget, max;
+  } cases[] = {
+      {"go wtime 60000 btime 60000", 2000, 15000},
+      {"go depth 5 wtime 60000", 2000, 15000},
+      {"go wtime 0", 0, 0},
+      {"go movestogo 5", 0, 0},
+      {"go depth 5", NoTimeLimit, NoTimeLimit},
+      {"go nodes 1000 mate 2", NoTimeLimit, NoTimeLimit},
+      {"go movetime 500", NoTimeLimit, NoTimeLimit},
+      {"go", InfiniteAllowance, InfiniteAllowance},
+      {"go searchmoves e2e4", InfiniteAllowance, InfiniteAllowance},
+      {"go infinite wtime 1000", InfiniteAllowance, InfiniteAllowance},
+      {"go ponder wtime 60000 btime 60000", PonderAllowance, PonderAllowance},
+  };
+  auto r = Fresh();
+  for (const Case& c : cases) {
+    TSearchLimits l;
+    ReadGoLimits(c.line, r->board, l);
+    SetAllowances(l, r->board);
+    EXPECT_EQ(SearchControl.TimeBudget, c.budget) << c.line;
+    EXPECT_EQ(SearchControl.TimeMax, c.max) << c.line;
+  }
+  // "ponderhit" takes the clock's allowances, saved by the ponder "go".
+  EXPECT_EQ(SearchControl.SavedBudget, 2000u);
+  EXPECT_EQ(SearchControl.SavedMax, 15000u);
 }
 
 TEST(PositionCommand, FenAndMovesRecordEveryKey) {
@@ -176,7 +252,11 @@ TEST(SetOption, HashSizeIsClampedToTheAdvertisedRange) {
       {"setoption name Hash value abc", 8 * Unit},
       {"setoption name Hash value 16 MB", 8 * Unit},
       {"setoption name Hash value 99999999999", 8 * Unit},
+      {"setoption name Hash value 200", 200 * Unit},
+      {"setoption name Hash value", Unchanged},
       {"setoption name Hash", Unchanged},
+      {"setoption name Hashx value 16", Unchanged},
+      {"setoption name xHash value 16", Unchanged},
       {"setoption name Hash valu 16", Unchanged},
       {"setoption name Colour value 16", Unchanged},
       {"SETOPTION name Hash value 16", Unchanged},
@@ -204,41 +284,57 @@ TEST(SetOption, PonderTakesTrueAndFalseInAnyCase) {
       {"setoption name ponder value True", false, true},
       {"setoption name Ponder value maybe", true, true},
       {"setoption name Ponder value maybe", false, false},
+      {"setoption name Ponder value untrue", false, false},
+      {"setoption name Ponder value true false", true, true},
       {"setoption name Ponder", true, true},
       {"setoption name Hash value 8", false, false},
   };
   auto r = Fresh();
   for (const Case& c : cases) {
-    SearchControl.PonderOn = c.from;
+    EngineOptions.Ponder = c.from;
     r->Command(c.line);
-    EXPECT_EQ(SearchControl.PonderOn, c.to) << c.line;
+    EXPECT_EQ(EngineOptions.Ponder, c.to) << c.line;
   }
-  SearchControl.PonderOn = true;
+  EngineOptions.Ponder = true;
 }
 
-TEST(NewGame, ClearsTheTableAndSetsTheStartPosition) {
+// "ucinewgame" empties the table and sets the start position; the button
+// Clear Hash empties the table and keeps the position. A line that only
+// contains the word is no command.
+TEST(NewGame, NewGameAndClearHashEmptyTheWholeTable) {
   auto r = Fresh();
   const u64 startKey = r->board.Key;
   // A table a little larger than the default: its last bucket must be
   // cleared too.
   r->Command("setoption name Hash value 65");
   const u32 last = 4 * TTBuckets - 1;
-  for (const char* line : {"ucinewgame", "  xucinewgamex"}) {
+  struct Case {
+    const char* line;
+    bool clears, keepsPosition;
+  } cases[] = {
+      {"ucinewgame", true, false},
+      {"ucinewgame now", true, false},
+      {"setoption name Clear Hash", true, true},
+      {"setoption name clear hash value x", true, true},
+      {"xucinewgamex", false, true},
+      {"position ucinewgame", false, false},
+  };
+  for (const Case& c : cases) {
     r->Command("position startpos moves e2e4 e7e5");
+    const u64 played = r->board.Key;
     ASSERT_NE(TransTable, nullptr);
     for (u32 i : {5u, last}) {
       TransTable[i].KeyCode = 77;
       TransTable[i].data1 = 1;
     }
     SearchControl.Age = 9;
-    r->Command(line);
+    r->Command(c.line);
     for (u32 i : {5u, last}) {
-      EXPECT_EQ(u64(TransTable[i].KeyCode), 0u) << line << " entry " << i;
-      EXPECT_EQ(TransTable[i].data1, 0) << line << " entry " << i;
+      EXPECT_EQ(u64(TransTable[i].KeyCode), c.clears ? 0u : 77u) << c.line << " entry " << i;
+      EXPECT_EQ(TransTable[i].data1, c.clears ? 0 : 1) << c.line << " entry " << i;
     }
-    EXPECT_EQ(SearchControl.Age, 0) << line;
-    EXPECT_EQ(r->board.Key, startKey) << line;
-    EXPECT_EQ(r->board.HistoryCount, 0) << line;
+    EXPECT_EQ(SearchControl.Age, c.clears ? 0 : 9) << c.line;
+    EXPECT_EQ(r->board.Key, c.keepsPosition ? played : startKey) << c.line;
   }
   r->Command("setoption name Hash value 64");
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "movegen/legalmoves.h"
 #include "engine/uci.h"
 #include "engine_process.h"
@@ -110,8 +112,11 @@ TEST_F(UciTest, UciReplyIsExact) {
   engine.Send("uci");
   const std::string expected = std::string("id name Vexal 5.2.0") + (sizeof(void*) == 8 ? "(64)" : "(32)") +
                                "\nid author Velmor\n"
-                               "option name Hash type spin default 64 min 8 max 512\n"
+                               "option name Hash type spin default 64 min 8 max " +
+                               std::to_string(sizeof(void*) == 8 ? 32768 : 2048) + "\n"
                                "option name Ponder type check default true\n"
+                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
+                               "option name Clear Hash type button\n"
                                "uciok\n";
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";
@@ -123,7 +128,7 @@ TEST_F(UciTest, UnknownAndMisspelledLinesGetNoReply) {
   const std::vector<std::string> ignored = {
       "",           "   ",        "\t",          "Isready",    "ISREADY",     "isready now",   "Uci",
       "uci now",    "stop",       "ponderhit",   "quit now",   "QUIT",        "Quit",          "eval now",
-      "go",         "Go depth 3", "setoption",   "setoption name Hash", "setoption name Colour value red",
+      "Go depth 3", "setoption",   "setoption name Hash", "setoption name Colour value red",
       "position",   "Position startpos",         "hello world", std::string(20000, 'x'),
   };
   for (const std::string& l : ignored) engine.Send(l);
@@ -231,12 +236,208 @@ TEST_F(UciTest, TimedSearchAnswersALegalMoveWithinItsAllowance) {
   EXPECT_TRUE(LegalAfter("position startpos moves e2e4", answer.substr(0, 4))) << answer;
 }
 
-TEST_F(UciTest, LimitsWithoutAClockAnswerAtOnce) {
-  for (const char* go : {"go depth 5", "go nodes 100000000", "go movetime 10000", "go mate 3"}) {
-    long long elapsed = 0;
-    Go(go, Prompt, &elapsed);
-    EXPECT_LE(elapsed, Prompt) << go;
+// What the info lines of a search said, and its answer.
+struct TSearchTrace {
+  std::vector<std::string> info;  // the "info depth" lines, in order
+  std::string best;
+  long long elapsed = 0;
+  int LastDepth() const { return info.empty() ? 0 : Number(info.back(), "depth"); }
+  long long LastNodes() const { return info.empty() ? 0 : Number(info.back(), "nodes"); }
+  std::string LastScore() const {
+    if (info.empty()) return "";
+    const size_t at = info.back().find(" score ");
+    const std::string rest = info.back().substr(at + 7);
+    return rest.substr(0, rest.find(' ', rest.find(' ') + 1));
   }
+  static long long Number(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + " ");
+    return at == std::string::npos ? -1 : std::stoll(line.substr(at + key.size() + 2));
+  }
+};
+
+class LimitsTest : public UciTest {
+ protected:
+  TSearchTrace Search(const std::string& position, const std::string& go, int timeoutMs) {
+    engine.Send(position);
+    TSearchTrace t;
+    const long long start = NowMs();
+    engine.Send(go);
+    std::string line;
+    std::vector<std::string> before;
+    EXPECT_TRUE(engine.WaitFor("bestmove ", line, timeoutMs, &before)) << go;
+    t.elapsed = NowMs() - start;
+    for (const std::string& l : before)
+      if (l.rfind("info depth ", 0) == 0) t.info.push_back(l);
+    t.best = line.size() > 9 ? line.substr(9, line.find(' ', 9) - 9) : "";
+    return t;
+  }
+};
+
+const char* const Kiwipete = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// Each limit alone and with the others: the search ends where the first
+// one is reached, and a search with a limit reports every iteration.
+TEST_F(LimitsTest, EachLimitEndsTheSearchWhereItSays) {
+  struct Case {
+    const char* go;
+    int depth;        // the last line's depth, when the search is depth-bound
+    long long nodes;  // the last line's node count, when node-bound
+  } cases[] = {
+      {"go depth 1", 1, 0},
+      {"go depth 7", 7, 0},
+      {"go depth 12 wtime 600000 btime 600000", 12, 0},
+      {"go nodes 20000", 0, 20000},
+      {"go nodes 123457", 0, 123457},
+      {"go nodes 60000 movetime 60000", 0, 60000},
+      {"go depth 6 nodes 100000000", 6, 0},
+  };
+  for (const Case& c : cases) {
+    const TSearchTrace t = Search(Kiwipete, c.go, 20000 * SlowFactor);
+    ASSERT_FALSE(t.info.empty()) << c.go;
+    if (c.depth > 0) {
+      for (size_t i = 0; i < t.info.size(); i++)
+        EXPECT_EQ(TSearchTrace::Number(t.info[i], "depth"), int(i) + 1) << t.info[i];
+      EXPECT_EQ(t.LastDepth(), c.depth) << c.go;
+    }
+    if (c.nodes > 0) {
+      EXPECT_EQ(t.LastNodes(), c.nodes) << c.go;
+    }
+    EXPECT_TRUE(LegalAfter(Kiwipete, t.best)) << c.go << ": " << t.best;
+  }
+  // A node count below the first iteration's: it still finishes.
+  const TSearchTrace one = Search(Kiwipete, "go nodes 1", Prompt);
+  ASSERT_EQ(one.info.size(), 1u);
+  EXPECT_EQ(one.LastDepth(), 1);
+}
+
+// A node-limited search from an emptied table is the same search each time.
+TEST_F(LimitsTest, NodeLimitedSearchesRepeatToTheNode) {
+  std::set<std::string> answers;
+  for (const char* reset : {"ucinewgame", "setoption name Clear Hash", "ucinewgame"}) {
+    engine.Send(reset);
+    const TSearchTrace t = Search(Kiwipete, "go nodes 250000", 20000 * SlowFactor);
+    ASSERT_FALSE(t.info.empty());
+    EXPECT_EQ(t.LastNodes(), 250000);
+    answers.insert(t.best + " after " + std::to_string(t.LastNodes()));
+  }
+  // Both the 64-bit and the 32-bit program run this test: the answer is
+  // pinned, so the two builds agree on it.
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(*answers.begin(), "d5e6 after 250000");
+}
+
+TEST_F(LimitsTest, MoveTimeEndsTheSearchAfterTheMoveTimeLessTheOverhead) {
+  if (!VEXAL_FULL_SPEED_BUILD) GTEST_SKIP() << "timing needs the full-speed program";
+  struct Case {
+    const char* overhead;
+    int moveTime, expected;
+  } cases[] = {{"30", 600, 570}, {"300", 600, 300}, {"0", 400, 400}};
+  for (const Case& c : cases) {
+    engine.Send(std::string("setoption name Move Overhead value ") + c.overhead);
+    // The best of three runs, so that a moment of a loaded machine does not
+    // count against the engine; no run may end early.
+    long long fastest = 1 << 30;
+    for (int run = 0; run < 3 && fastest > c.expected + 25; run++) {
+      const TSearchTrace t = Search("position startpos", "go movetime " + std::to_string(c.moveTime), 5000);
+      EXPECT_GE(t.elapsed, c.expected - 5) << c.overhead;
+      EXPECT_FALSE(t.info.empty());
+      fastest = std::min(fastest, t.elapsed);
+    }
+    EXPECT_LE(fastest, c.expected + 25) << c.overhead;
+  }
+}
+
+// mate M ends the search at the first iteration that proves a mate in at
+// most M moves; a longer mate goes on to the other limits.
+TEST_F(LimitsTest, MateLimitStopsAtAProvenMate) {
+  struct Case {
+    const char* fen;
+    int moves;
+  } cases[] = {
+      {"7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 1},
+      {"k7/8/2K5/8/8/8/8/1R6 w - - 0 1", 2},
+      {"k7/8/2K5/8/8/8/8/6Q1 w - - 0 1", 2},
+      {"1k6/8/8/2K5/8/8/8/6Q1 w - - 0 1", 3},
+      {"1k6/8/8/8/2K5/8/8/6Q1 w - - 0 1", 4},
+  };
+  for (const Case& c : cases) {
+    const std::string position = std::string("position fen ") + c.fen;
+    const TSearchTrace t = Search(position, "go mate " + std::to_string(c.moves), 20000 * SlowFactor);
+    EXPECT_EQ(t.LastScore(), "mate " + std::to_string(c.moves)) << c.fen;
+    EXPECT_TRUE(LegalAfter(position, t.best)) << c.fen;
+    // One move less is not enough: the search runs into its depth limit.
+    const TSearchTrace shorter =
+        Search(position, "go depth 9 mate " + std::to_string(c.moves - 1), 20000 * SlowFactor);
+    if (c.moves > 1) {
+      EXPECT_EQ(shorter.LastDepth(), 9) << c.fen;
+    }
+  }
+}
+
+TEST_F(LimitsTest, SearchMovesRestrictTheRootMoves) {
+  struct Case {
+    const char* go;
+    std::set<std::string> allowed;  // empty: any legal move
+  } cases[] = {
+      {"go depth 6 searchmoves a2a3", {"a2a3"}},
+      {"go depth 6 searchmoves h2h3 a2a3", {"h2h3", "a2a3"}},
+      {"go searchmoves b1a3 depth 5", {"b1a3"}},
+      {"go depth 5 searchmoves e2e5 h7h5 zz", {}},
+      {"go depth 5 searchmoves", {}},
+  };
+  for (const Case& c : cases) {
+    const TSearchTrace t = Search("position startpos", c.go, 20000 * SlowFactor);
+    EXPECT_TRUE(LegalAfter("position startpos", t.best)) << c.go;
+    if (c.allowed.empty()) continue;
+    EXPECT_EQ(c.allowed.count(t.best), 1u) << c.go << ": " << t.best;
+    for (const std::string& l : t.info) EXPECT_EQ(c.allowed.count(l.substr(l.find(" pv ") + 4, 4)), 1u) << l;
+  }
+}
+
+// "go" alone and "go infinite" with a limit hold their answer for "stop".
+TEST_F(LimitsTest, UnboundedAndInfiniteSearchesWaitForStop) {
+  for (const char* go : {"go", "go infinite depth 3", "go infinite nodes 5000", "go infinite mate 1"}) {
+    engine.Send("position fen 7k/8/5K2/8/8/8/8/6Q1 w - - 0 1");
+    engine.Send(go);
+    ExpectStillSearching(300);
+    engine.Send("isready");
+    std::string line;
+    ASSERT_TRUE(engine.WaitFor("readyok", line, ReadyDuringSearch + Prompt)) << go;
+    const long long start = NowMs();
+    engine.Send("stop");
+    ASSERT_TRUE(engine.WaitFor("bestmove ", line, Prompt)) << go;
+    EXPECT_LE(NowMs() - start, Prompt) << go;
+    EXPECT_EQ(line.substr(0, 13), "bestmove g1g7") << go;
+  }
+}
+
+// A Hash the machine cannot give (here a program held to 1 GiB of address
+// space): the engine takes what it can, says so in one line, and goes on.
+TEST_F(LimitsTest, HashBeyondTheMachineFallsBackAndSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit in a limited address space";
+#endif
+  EngineProcess small;
+  ASSERT_TRUE(small.Start(VEXAL_BINARY, {}, 1LL << 30));
+  const std::string max = std::to_string(sizeof(void*) == 8 ? 32768 : 2048);
+  small.Send("setoption name Hash value " + max);
+  small.Send("isready");
+  std::vector<std::string> before;
+  std::string line;
+  ASSERT_TRUE(small.WaitFor("readyok", line, 20000 * SlowFactor, &before));
+  ASSERT_EQ(before.size(), 1u);
+  const std::string head = "info string Hash " + max + " MiB cannot be had here: the table has ";
+  ASSERT_EQ(before[0].rfind(head, 0), 0u) << before[0];
+  const int got = std::stoi(before[0].substr(head.size()));
+  EXPECT_GE(got, 128) << before[0];
+  EXPECT_LT(got, 1024) << before[0];
+  small.Send("position startpos");
+  small.Send("go nodes 30000");
+  ASSERT_TRUE(small.WaitFor("bestmove ", line, 20000 * SlowFactor));
+  small.Send("setoption name Hash value 16");
+  small.Send("isready");
+  ASSERT_TRUE(small.ReadLine(line, Prompt));
+  EXPECT_EQ(line, "readyok");
 }
 
 TEST_F(UciTest, PonderOptionDecidesThePonderMove) {

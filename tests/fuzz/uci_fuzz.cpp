@@ -39,20 +39,23 @@ std::string Lower(std::string s) {
 // A search would wait for "stop" that never comes, so "go" lines exercise
 // only their argument readers and the clock arithmetic.
 void ClockOnly(const std::string& line) {
-  SetTimeBudget(Board, IntAfter(line, "wtime"), IntAfter(line, "btime"), IntAfter(line, "winc"),
-                IntAfter(line, "binc"), IntAfter(line, "movestogo"));
+  static TSearchLimits limits;
+  limits = TSearchLimits();
+  ReadGoLimits(line, Board, limits);
+  SetAllowances(limits, Board);
 }
 
 // Tables of hundreds of megabytes only slow the fuzzer down; the clamp to
 // the advertised range is tested elsewhere.
 bool LargeHash(const std::string& line) {
   const std::string lower = Lower(line);
-  return lower.rfind("setoption ", 0) == 0 && lower.find("hash") != std::string::npos &&
-         IntAfter(lower, "value ") > 16;
+  if (lower.rfind("setoption ", 0) != 0 || lower.find("name hash") == std::string::npos) return false;
+  const size_t at = lower.find("value ");
+  return at != std::string::npos && std::strtoll(lower.c_str() + at + 6, nullptr, 10) > 16;
 }
 
 void Dispatch(const std::string& line) {
-  if (line.rfind("go ", 0) == 0 && line.find("ucinewgame") == std::string::npos) {
+  if (line.rfind("go", 0) == 0 && (line.size() == 2 || static_cast<unsigned char>(line[2]) < 33)) {
     ClockOnly(line);
     return;
   }
