@@ -145,6 +145,7 @@ void GoCommand(const std::string& line, TBoard& board, THistory& history, TPvLin
   limits = TSearchLimits();
   ReadGoLimits(line, board, limits);
   limits.MoveOverhead = EngineOptions.MoveOverhead;
+  limits.MultiPv = EngineOptions.MultiPv;
   SetAllowances(limits, board);
   Think(board, history, pv, limits);
   WriteLine("bestmove " + BestMoveText(board, pv));

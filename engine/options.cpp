@@ -44,12 +44,15 @@ void ApplyMoveOverhead(const TOptionValue& v) { EngineOptions.MoveOverhead = i32
 
 void ApplyClearHash(const TOptionValue&) { TTClear(TTBuckets); }
 
+void ApplyMultiPv(const TOptionValue& v) { EngineOptions.MultiPv = i32(v.Number); }
+
 // The "uci" reply lists them in this order.
 const TOption Options[] = {
     {"Hash", OptionType::Spin, 64, HashMinMiB, HashMaxMiB, "", ApplyHash},
     {"Ponder", OptionType::Check, 1, 0, 1, "", ApplyPonder},
     {"Move Overhead", OptionType::Spin, 30, 0, 5000, "", ApplyMoveOverhead},
     {"Clear Hash", OptionType::Button, 0, 0, 0, "", ApplyClearHash},
+    {"MultiPV", OptionType::Spin, 1, 1, 256, "", ApplyMultiPv},
 };
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

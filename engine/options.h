@@ -13,6 +13,7 @@ enum class OptionType { Spin, Check, Button, String };
 struct TEngineOptions {
   bool Ponder = true;
   i32 MoveOverhead = 30;
+  i32 MultiPv = 1;
 };
 extern TEngineOptions EngineOptions;
 

@@ -22,6 +22,8 @@ struct TSearchLimits {
   Move SearchMoves[MaxMoves];
   // Milliseconds of the clock no allowance may use.
   i32 MoveOverhead = 30;
+  // The number of best lines to find and report (the option MultiPV).
+  i32 MultiPv = 1;
 
   // A depth, node, move-time or mate limit: such a search reports every
   // finished iteration, where a clocked one keeps its first ones silent.

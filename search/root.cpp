@@ -1,5 +1,6 @@
 // The root: the legal move list of a search and one iteration over it.
 #include <string>
+#include <utility>
 
 #include "board/attacks.h"
 #include "board/move.h"
@@ -74,7 +75,7 @@ void CopyLine(TPvLine& to, const TPvLine& from) {
 }  // namespace
 
 int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth, TMoveList& rootList,
-               TPvLine& best) {
+               TPvLine& best, bool mainLine) {
   TPvLine saved;
   CopyLine(saved, best);
   best.Count = 0;
@@ -116,7 +117,7 @@ int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth,
         score = -AlphaBeta(board, history, -alpha - 1, -alpha, r, 2, child, true, 0, false, m, 0);
         if (score > alpha && !SearchControl.Stop) {
           // A new best move takes the larger allowance.
-          SearchControl.TimeBudget = SearchControl.TimeMax;
+          if (mainLine) SearchControl.TimeBudget = SearchControl.TimeMax;
           score = -AlphaBeta(board, history, -beta, -alpha, r - 2, 2, child, true, 0, false, m, 0);
         }
       }
@@ -137,4 +138,59 @@ int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth,
   }
   CopyLine(best, saved);
   return bestScore;
+}
+
+namespace {
+
+bool TakenByLine(const TRootLines& lines, int count, Move m) {
+  for (int j = 0; j < count; j++)
+    if (lines.Lines[j].Count > 0 && lines.Lines[j].Moves[1] == m) return true;
+  return false;
+}
+
+}  // namespace
+
+int SearchRootLines(TBoard& board, THistory& history, int depth, int count, TMoveList& rootList, TPvLine& best,
+                    TRootLines& done, TRootLines& work) {
+  work.Count = 0;
+  TMoveList rest;
+  int firstScore = -MateScore;
+  for (int j = 0; j < count; j++) {
+    // The root moves no earlier line of this iteration has taken, in the
+    // order of the last iteration, this line's move of it first.
+    rest.Count = rest.Cursor = rest.Phase = 0;
+    for (int i = 1; i <= rootList.Count; i++) {
+      if (j > 0 && TakenByLine(work, j, rootList.Moves[i])) continue;
+      rest.Count++;
+      rest.Moves[rest.Count] = rootList.Moves[i];
+      rest.Scores[rest.Count] = rootList.Scores[i];
+    }
+    if (rest.Count == 0) break;
+    if (j > 0 && j < done.Count && done.Lines[j].Count > 0) MarkRootBest(rest, done.Lines[j].Moves[1]);
+    TPvLine& line = j == 0 ? best : work.Lines[j];
+    if (j > 0) line.Count = 0;
+    const int score = RootSearch(board, history, -MateScore, MateScore, depth, rest, line, j == 0);
+    // The node counts order the next iteration, as in a single-line search.
+    for (int r = 1; r <= rest.Count; r++)
+      for (int i = 1; i <= rootList.Count; i++)
+        if (rootList.Moves[i] == rest.Moves[r]) rootList.Scores[i] = rest.Scores[r];
+    if (j == 0) firstScore = score;
+    if (SearchControl.Stop) return firstScore;
+    if (j == 0) work.Lines[0] = best;
+    work.Scores[j] = score;
+    work.Count = j + 1;
+  }
+  // Best first; a later line that came out above an earlier one moves up.
+  for (int a = 1; a < work.Count; a++)
+    for (int b = a; b > 0 && work.Scores[b] > work.Scores[b - 1]; b--) {
+      std::swap(work.Scores[b], work.Scores[b - 1]);
+      std::swap(work.Lines[b], work.Lines[b - 1]);
+    }
+  done.Count = work.Count;
+  for (int j = 0; j < work.Count; j++) {
+    done.Scores[j] = work.Scores[j];
+    done.Lines[j] = work.Lines[j];
+  }
+  best = done.Lines[0];
+  return done.Scores[0];
 }

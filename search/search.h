@@ -40,8 +40,26 @@ void BuildRootList(TBoard& board, TMoveList& rootList);
 // Keeps only the root moves the limits name ("searchmoves"), in their order;
 // when none of them is in the list, the list stays whole.
 void RestrictRootList(TMoveList& rootList, const TSearchLimits& limits);
+// mainLine is false for the second and later lines of a multi-line search,
+// whose new best moves do not take the larger allowance.
 int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth, TMoveList& rootList,
-               TPvLine& best);
+               TPvLine& best, bool mainLine = true);
+
+// The lines of a multi-line search, best first, with their scores.
+constexpr int MaxMultiPv = 256;
+struct TRootLines {
+  i32 Count;
+  i32 Scores[MaxMultiPv];
+  TPvLine Lines[MaxMultiPv];
+};
+// One iteration of a search for the count best lines: the root is searched
+// once per line, each time over the moves no earlier line has taken, with a
+// full window, so every line's score is exact for its move. done holds the
+// lines of the last finished iteration (their moves are tried first) and is
+// replaced by this iteration's when it finishes; work is scratch space. The
+// first line is searched into best. Returns the first line's score.
+int SearchRootLines(TBoard& board, THistory& history, int depth, int count, TMoveList& rootList, TPvLine& best,
+                    TRootLines& done, TRootLines& work);
 void MarkRootBest(TMoveList& rootList, Move m);
 // The move handed to "bestmove" must be legal in this position: a line whose
 // first move is not in the root list gives way to the first root move, and
@@ -98,7 +116,8 @@ extern bool SearchSilent;
 u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax);
 u64 NodesPerSecond(u64 nodes, u32 elapsed);
 std::string ScoreText(int score);
-std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line);
+// multiPv above 0 puts " multipv N" after the depth.
+std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv = 0);
 // Whether a finished iteration's score proves a mate in at most moves
 // moves for the side to move.
 bool ProvesMateWithin(int score, int moves);

@@ -76,8 +76,10 @@ std::string ScoreText(int score) {
 
 bool ProvesMateWithin(int score, int moves) { return score > MateThreshold && (MateScore - score) / 2 <= moves; }
 
-std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line) {
-  std::string text = "info depth " + std::to_string(iteration) + " time " + std::to_string(elapsed) + " nodes " +
+std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv) {
+  std::string text = "info depth " + std::to_string(iteration) +
+                     (multiPv > 0 ? " multipv " + std::to_string(multiPv) : std::string()) + " time " +
+                     std::to_string(elapsed) + " nodes " +
                      std::to_string(nodes) + " nps " + std::to_string(NodesPerSecond(nodes, elapsed)) +
                      ScoreText(score) + " pv ";
   const int count = line.Count > 128 ? 128 : line.Count;
@@ -101,6 +103,23 @@ bool MustWaitForGui(u32 timeBudget, u32 timeMax) {
 }
 
 namespace {
+
+// The lines of a search stopped inside an iteration: the depth and score of
+// its last finished iteration with the best line as it stands, and, for a
+// multi-line search, that iteration's other lines (the best line's move
+// may have come from one of them).
+void WriteStoppedLines(u32 elapsed, const TPvLine& best, const TRootLines* lines) {
+  const u64 nodes = SearchControl.Nodes;
+  if (lines == nullptr) {
+    WriteLine(InfoLine(LastSearch.Iterations, elapsed, nodes, LastSearch.Score, best));
+    return;
+  }
+  int number = 1;
+  WriteLine(InfoLine(LastSearch.Iterations, elapsed, nodes, LastSearch.Score, best, number));
+  for (int j = 0; j < lines->Count; j++)
+    if (lines->Lines[j].Count > 0 && best.Count > 0 && lines->Lines[j].Moves[1] != best.Moves[1])
+      WriteLine(InfoLine(LastSearch.Iterations, elapsed, nodes, lines->Scores[j], lines->Lines[j], ++number));
+}
 
 // One search: the iterations, the decisions between them and what they
 // print. A fixed-depth search (tests, bench) reads no input, watches no
@@ -130,6 +149,11 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
   control.BaseBudget = control.TimeBudget;
   LastSearch = {0, -MateScore};
 
+  // A multi-line search keeps its lines apart from the record of the best one.
+  const int lineCount = limits.MultiPv < rootList.Count ? limits.MultiPv : rootList.Count;
+  static TRootLines done, work;
+  done.Count = 0;
+
   bool waitable = false;
   if (rootList.Count == 0) {
     ReportNoLegalMove(board, best);
@@ -142,7 +166,10 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
     for (; i <= iterations; i++) {
       control.TimeBudget = AllowanceFor(scoreBefore, previousScore, control.BaseBudget, control.TimeMax);
       scoreBefore = previousScore;
-      previousScore = RootSearch(board, history, -MateScore, MateScore, 2 * (i - 1), rootList, best);
+      if (lineCount <= 1)
+        previousScore = RootSearch(board, history, -MateScore, MateScore, 2 * (i - 1), rootList, best);
+      else
+        previousScore = SearchRootLines(board, history, 2 * (i - 1), lineCount, rootList, best, done, work);
       // Every finished root move scores above -MateScore.
       if (previousScore > -MateScore) lineFromThisSearch = true;
       if (control.Stop) break;
@@ -151,8 +178,13 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
       MarkRootBest(rootList, best.Moves[1]);
 
       const u32 elapsed = TickCount() - control.StartTime;
-      if (!SearchSilent && (reportAll || InfoLineDue(i, elapsed, control.TimeBudget)))
-        WriteLine(InfoLine(i, elapsed, control.Nodes, previousScore, best));
+      if (!SearchSilent && (reportAll || InfoLineDue(i, elapsed, control.TimeBudget))) {
+        if (lineCount <= 1)
+          WriteLine(InfoLine(i, elapsed, control.Nodes, previousScore, best));
+        else
+          for (int j = 0; j < done.Count; j++)
+            WriteLine(InfoLine(i, elapsed, control.Nodes, done.Scores[j], done.Lines[j], j + 1));
+      }
       if (NormalAllowanceSpent(elapsed, control.TimeBudget, control.BaseBudget)) {
         waitable = i >= MaxIterations - 1;
         break;
@@ -175,8 +207,7 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
     // A node-limited search that stopped inside an iteration reports the
     // count it stopped at, with the line as it stands.
     if (control.LimitStop && control.NodeLimit != 0 && control.Stop && !SearchSilent && LastSearch.Iterations > 0)
-      WriteLine(InfoLine(LastSearch.Iterations, TickCount() - control.StartTime, control.Nodes, LastSearch.Score,
-                         best));
+      WriteStoppedLines(TickCount() - control.StartTime, best, lineCount > 1 ? &done : nullptr);
   }
 
   if (!fixedDepth && waitable && MustWaitForGui(control.TimeBudget, control.TimeMax)) WaitForStop();

@@ -117,6 +117,7 @@ TEST_F(UciTest, UciReplyIsExact) {
                                "option name Ponder type check default true\n"
                                "option name Move Overhead type spin default 30 min 0 max 5000\n"
                                "option name Clear Hash type button\n"
+                               "option name MultiPV type spin default 1 min 1 max 256\n"
                                "uciok\n";
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";
@@ -438,6 +439,138 @@ TEST_F(LimitsTest, HashBeyondTheMachineFallsBackAndSaysSo) {
   small.Send("isready");
   ASSERT_TRUE(small.ReadLine(line, Prompt));
   EXPECT_EQ(line, "readyok");
+}
+
+// The lines of one iteration of a multi-line search, by their number.
+struct TLine {
+  int depth = 0, number = 0;
+  std::string score, first;
+};
+
+TLine ParseLine(const std::string& l) {
+  TLine t;
+  t.depth = int(TSearchTrace::Number(l, "depth"));
+  t.number = int(TSearchTrace::Number(l, "multipv"));
+  const size_t at = l.find(" score ") + 7;
+  t.score = l.substr(at, l.find(' ', l.find(' ', at) + 1) - at);
+  const size_t pv = l.find(" pv ");
+  t.first = pv == std::string::npos ? "" : l.substr(pv + 4, l.find(' ', pv + 4) - pv - 4);
+  return t;
+}
+
+// A score as one number for comparing lines: mates far above centipawns.
+int Value(const std::string& score) {
+  const int n = std::stoi(score.substr(score.find(' ') + 1));
+  if (score.rfind("mate", 0) == 0) return n > 0 ? 100000 - n : -100000 - n;
+  return n;
+}
+
+class MultiPvTest : public LimitsTest {
+ protected:
+  // The lines of every iteration of a search, grouped by depth.
+  std::vector<std::vector<TLine>> Iterations(const TSearchTrace& t) {
+    std::vector<std::vector<TLine>> out;
+    for (const std::string& l : t.info) {
+      const TLine line = ParseLine(l);
+      if (out.empty() || out.back().front().depth != line.depth) out.emplace_back();
+      out.back().push_back(line);
+    }
+    return out;
+  }
+};
+
+TEST_F(MultiPvTest, EachIterationPrintsTheBestLinesInOrder) {
+  struct Case {
+    const char* position;
+    const char* go;
+    int lines;
+  } cases[] = {
+      {"position startpos", "go depth 7", 3},
+      {Kiwipete, "go depth 6", 3},
+      // More lines asked than moves allowed: one line a move.
+      {"position startpos", "go depth 5 searchmoves e2e4 d2d4", 2},
+      {"position fen 7k/8/8/8/8/8/8/K6q w - - 0 1", "go depth 5", 2},
+  };
+  engine.Send("setoption name MultiPV value 3");
+  for (const Case& c : cases) {
+    engine.Send("ucinewgame");
+    const TSearchTrace t = Search(c.position, c.go, 20000 * SlowFactor);
+    const auto iterations = Iterations(t);
+    ASSERT_FALSE(iterations.empty()) << c.go;
+    for (const auto& lines : iterations) {
+      ASSERT_EQ(int(lines.size()), c.lines) << c.position << " depth " << lines.front().depth;
+      std::set<std::string> firsts;
+      for (int i = 0; i < c.lines; i++) {
+        EXPECT_EQ(lines[i].number, i + 1);
+        firsts.insert(lines[i].first);
+        if (i > 0) {
+          EXPECT_LE(Value(lines[i].score), Value(lines[i - 1].score)) << c.position;
+        }
+      }
+      EXPECT_EQ(int(firsts.size()), c.lines) << c.position;
+    }
+    EXPECT_EQ(t.best, iterations.back().front().first) << c.position;
+  }
+  engine.Send("setoption name MultiPV value 1");
+}
+
+// The one mate in one comes first, the moves that do not mate after it.
+TEST_F(MultiPvTest, TheOnlyMateLeadsAndTheRestScoreInCentipawns) {
+  engine.Send("setoption name MultiPV value 4");
+  const TSearchTrace t = Search("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 5", 20000 * SlowFactor);
+  const auto lines = Iterations(t).back();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].score, "mate 1");
+  EXPECT_EQ(lines[0].first, "d1d8");
+  for (size_t i = 1; i < lines.size(); i++) EXPECT_EQ(lines[i].score.rfind("cp ", 0), 0u) << lines[i].score;
+  engine.Send("setoption name MultiPV value 1");
+}
+
+// Each line's score is its move's own: a single-line search of that move
+// alone from an emptied table comes to nearly the same score, where a
+// bound left from failing low against the best line would lie far below.
+TEST_F(MultiPvTest, EveryLineScoresItsMoveExactly) {
+  const char* const positions[] = {
+      "position startpos",
+      Kiwipete,
+      "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+      "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "position fen 2r3k1/1p3ppp/p3p3/3pP3/P2P1P2/1P3K2/6PP/2R5 w - - 0 30",
+  };
+  // Measured: most lines lie within 40 cp of their move searched alone, the
+  // largest seen 68 cp; a fail-low bound lies at or below the best line's
+  // score wherever the move is worse, often hundreds below its own.
+  constexpr int Margin = 100;
+  int worst = 0;
+  for (const char* position : positions) {
+    engine.Send("setoption name MultiPV value 4");
+    engine.Send("ucinewgame");
+    const auto lines = Iterations(Search(position, "go depth 10", 60000 * SlowFactor)).back();
+    engine.Send("setoption name MultiPV value 1");
+    for (const TLine& line : lines) {
+      engine.Send("ucinewgame");
+      const TSearchTrace alone = Search(position, "go depth 10 searchmoves " + line.first, 60000 * SlowFactor);
+      ASSERT_FALSE(alone.info.empty());
+      const int difference = std::abs(Value(alone.LastScore()) - Value(line.score));
+      worst = std::max(worst, difference);
+      EXPECT_LE(difference, Margin) << position << " " << line.first << ": " << line.score << " alone "
+                                    << alone.LastScore();
+    }
+  }
+  std::printf("largest difference between a line and its move searched alone: %d cp\n", worst);
+}
+
+TEST_F(MultiPvTest, StopEndsAnInfiniteMultiLineAnalysisAtOnce) {
+  engine.Send("setoption name MultiPV value 4");
+  engine.Send(Kiwipete);
+  engine.Send("go infinite");
+  ExpectStillSearching(1000);
+  const long long start = NowMs();
+  engine.Send("stop");
+  std::string line;
+  ASSERT_TRUE(engine.WaitFor("bestmove ", line, Prompt));
+  EXPECT_LE(NowMs() - start, 50 * SlowFactor);
+  engine.Send("setoption name MultiPV value 1");
 }
 
 TEST_F(UciTest, PonderOptionDecidesThePonderMove) {
