@@ -185,8 +185,13 @@ void Identification() {
   e.Send("uci\n");
   const std::string expected = "id name Vexal 5.2.0" + Tag +
                                "\nid author Velmor\n"
-                               "option name Hash type spin default 64 min 8 max 512\n"
+                               "option name Hash type spin default 64 min 8 max " +
+                               (Tag == "(64)" ? "32768" : "2048") +
+                               "\n"
                                "option name Ponder type check default true\n"
+                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
+                               "option name Clear Hash type button\n"
+                               "option name MultiPV type spin default 1 min 1 max 256\n"
                                "uciok\n";
   const std::string got = e.RawUntil("uciok\n", Reply);
   Check(got == expected, "the uci reply byte for byte, " + Tag, Shown(got));
