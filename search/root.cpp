@@ -1,6 +1,6 @@
 // The root: the legal move list of a search and one iteration over it.
 #include <string>
-#include <utility>
+#include <algorithm>
 
 #include "board/attacks.h"
 #include "board/move.h"
@@ -167,9 +167,12 @@ int SearchRootLines(TBoard& board, THistory& history, int depth, int count, TMov
     }
     if (rest.Count == 0) break;
     if (j > 0 && j < done.Count && done.Lines[j].Count > 0) MarkRootBest(rest, done.Lines[j].Moves[1]);
-    TPvLine& line = j == 0 ? best : work.Lines[j];
-    if (j > 0) line.Count = 0;
-    const int score = RootSearch(board, history, -MateScore, MateScore, depth, rest, line, j == 0);
+    TPvLine* line = &best;
+    if (j > 0) {
+      line = work.Lines + j;
+      line->Count = 0;
+    }
+    const int score = RootSearch(board, history, -MateScore, MateScore, depth, rest, *line, j == 0);
     // The node counts order the next iteration, as in a single-line search.
     for (int r = 1; r <= rest.Count; r++)
       for (int i = 1; i <= rootList.Count; i++)
@@ -181,15 +184,13 @@ int SearchRootLines(TBoard& board, THistory& history, int depth, int count, TMov
     work.Count = j + 1;
   }
   // Best first; a later line that came out above an earlier one moves up.
-  for (int a = 1; a < work.Count; a++)
-    for (int b = a; b > 0 && work.Scores[b] > work.Scores[b - 1]; b--) {
-      std::swap(work.Scores[b], work.Scores[b - 1]);
-      std::swap(work.Lines[b], work.Lines[b - 1]);
-    }
+  int order[MaxMultiPv];
+  for (int j = 0; j < work.Count; j++) order[j] = j;
+  std::stable_sort(order, order + work.Count, [&](int a, int b) { return work.Scores[a] > work.Scores[b]; });
   done.Count = work.Count;
   for (int j = 0; j < work.Count; j++) {
-    done.Scores[j] = work.Scores[j];
-    done.Lines[j] = work.Lines[j];
+    done.Scores[j] = work.Scores[order[j]];
+    done.Lines[j] = work.Lines[order[j]];
   }
   best = done.Lines[0];
   return done.Scores[0];
