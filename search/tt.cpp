@@ -198,14 +198,16 @@ void TTRefresh(i32 index, int bound, int depth, int evaluation, int age, int dan
   e.dangereval = u8(danger);
 }
 
+// Mates and tablebase wins are stored as distances from the node, not from
+// the root, so that a transposition at another ply reads them right.
 int ScoreToTT(int s, int ply) {
-  if (s >= MateThreshold) return s + ply;
-  if (s <= -MateThreshold) return s - ply;
+  if (s >= TbWinThreshold) return s + ply;
+  if (s <= -TbWinThreshold) return s - ply;
   return s;
 }
 
 int ScoreFromTT(int s, int ply) {
-  if (s >= MateThreshold) return s - ply;
-  if (s <= -MateThreshold) return s + ply;
+  if (s >= TbWinThreshold) return s - ply;
+  if (s <= -TbWinThreshold) return s + ply;
   return s;
 }

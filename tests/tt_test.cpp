@@ -241,11 +241,16 @@ TEST(MateScores, AreStoredRelativeToTheNode) {
   const struct {
     int s, ply, stored;
   } cases[] = {{MateThreshold, 4, MateThreshold + 4},
-               {MateThreshold - 1, 4, MateThreshold - 1},
                {-MateThreshold, 4, -MateThreshold - 4},
                {-(32000 - 6), 2, -(32000 - 4)},
                {0, 9, 0},
-               {-MateThreshold + 1, 4, -MateThreshold + 1}};
+               // Tablebase wins and losses move with the ply like mates; the
+               // scores just below their band are plain scores.
+               {TbWinIn(5), 3, TbWinIn(2)},
+               {TbLossIn(MaxPly), MaxPly, -TbWinScore},
+               {TbWinThreshold, 4, TbWinThreshold + 4},
+               {TbWinThreshold - 1, 4, TbWinThreshold - 1},
+               {-TbWinThreshold + 1, 4, -TbWinThreshold + 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(ScoreToTT(c.s, c.ply), c.stored) << c.s;
     EXPECT_EQ(ScoreFromTT(c.stored, c.ply), c.s) << c.s;
