@@ -14,6 +14,7 @@
 #include "search/tablebase.h"
 
 #ifdef VEXAL_SYZYGY
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -291,6 +292,9 @@ TTbLoad TbLoad(const std::string& path) {
     const auto board = std::make_unique<TBoard>();
     for (const std::string& stem : wdlNames) SetUpTable(stem, *board);
   }
+  // What the library printed about a damaged file goes out before the
+  // caller's own line.
+  std::fflush(stdout);
   return Current;
 }
 
@@ -325,6 +329,7 @@ bool TbRankRoot(TBoard& board, bool rule50, TTbRoot& root) {
   if (!ok)
     ok = tb_probe_root_wdl(p.White, p.Black, p.Kings, p.Queens, p.Rooks, p.Bishops, p.Knights, p.Pawns, p.Rule50, 0,
                            p.Ep, p.Turn, rule50, ranked.get());
+  std::fflush(stdout);
   if (!ok || ranked->size == 0 || ranked->size > TB_MAX_MOVES) return false;
 
   int best = ranked->moves[0].tbRank;

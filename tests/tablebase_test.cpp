@@ -374,6 +374,34 @@ TEST(TablebaseLoad, PathsWithoutTablesLeaveThemOff) {
   EXPECT_EQ(TbProbeWdl(board), TbWin);
 }
 
+TEST(TablebaseLoad, ADamagedTableFailsItsProbesAndNothingElse) {
+  REQUIRE_TABLES();
+  const std::filesystem::path folder = testing::TempDir() + "damaged_tables";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(std::filesystem::path(TablePath) / "KQvK.rtbw", folder / "KQvK.rtbw");
+  {
+    // The first 100 bytes of KRvK's table.
+    std::FILE* in = std::fopen((std::filesystem::path(TablePath) / "KRvK.rtbw").c_str(), "rb");
+    std::FILE* out = std::fopen((folder / "KRvK.rtbw").c_str(), "wb");
+    ASSERT_TRUE(in != nullptr && out != nullptr);
+    char head[100];
+    ASSERT_EQ(std::fread(head, 1, sizeof head, in), sizeof head);
+    std::fwrite(head, 1, sizeof head, out);
+    std::fclose(in);
+    std::fclose(out);
+  }
+  ASSERT_TRUE(TbLoad(folder.string()).Loaded);
+  TBoard board;
+  ASSERT_TRUE(SetPosition("8/8/8/8/8/2k5/8/KR6 w - - 0 1", board));
+  EXPECT_EQ(TbProbeWdl(board), TbFailed);
+  TTbRoot root;
+  EXPECT_FALSE(TbRankRoot(board, true, root));
+  ASSERT_TRUE(SetPosition("8/8/8/8/8/2k5/8/KQ6 w - - 0 1", board));
+  EXPECT_EQ(TbProbeWdl(board), TbWin);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(TablebaseScores, WinsAndLossesHaveTheirOwnBand) {
   const struct {
     int Result, Ply;
