@@ -37,7 +37,13 @@ bool MoveAttacks(Move m, int sq, const TBoard& board) {
     case Bishop: attacks = BishopAttacks(board, to); break;
     case Rook: attacks = RookAttacks(board, to); break;
     case Queen: attacks = QueenAttacks(board, to); break;
-    case King: attacks = KingAttacks[to]; break;
+    case King: {
+      // Castling written as king takes rook puts the king on its castling
+      // square, not on the rook's.
+      const bool ontoRook = board.Squares[to] * (board.SideToMove == White ? 1 : -1) == Rook;
+      attacks = KingAttacks[ontoRook ? CastleKingTo(board.SideToMove, to > MoveFrom(m) ? 0 : 1) : to];
+      break;
+    }
     default: break;
   }
   return (attacks & SetMask[sq]) != 0;

@@ -8,6 +8,27 @@
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+namespace {
+
+// The castling tables of king and rooks on e1, a1, h1, e8, a8 and h8.
+void SetStandardCastling(TBoard& board) {
+  for (int side = 0; side < 2; side++) {
+    const int base = side == White ? 0 : 56;
+    board.CastleRookSq[side][0] = base + 7;
+    board.CastleRookSq[side][1] = base;
+    board.CastleMoves[side][0] = MakeMoveWord(base + 4, base + 6);
+    board.CastleMoves[side][1] = MakeMoveWord(base + 4, base + 2);
+    board.CastlePath[side][0] = Bitboard(0x60) << base;       // f1, g1
+    board.CastlePath[side][1] = Bitboard(0x0E) << base;       // b1, c1, d1
+    board.CastleKingPath[side][0] = Bitboard(0x60) << base;   // f1, g1
+    board.CastleKingPath[side][1] = Bitboard(0x0C) << base;   // d1, c1
+  }
+  for (int s = 0; s < 64; s++) board.RightsKept[s] = u8(CastleMask[s]);
+  board.Chess960 = false;
+}
+
+}  // namespace
+
 void ClearBoard(TBoard& board) {
   board.SideToMove = -1;
   board.KingSq[White] = board.KingSq[Black] = -1;
@@ -23,6 +44,7 @@ void ClearBoard(TBoard& board) {
   board.PawnKey = 0;
   board.MatKey = 0;
   board.PieceCount[White] = board.PieceCount[Black] = 0;
+  SetStandardCastling(board);
 }
 
 void PutPiece(int side, int piece, int sq, TBoard& board) {
@@ -47,7 +69,8 @@ namespace {
 struct TSetup {
   i32 Squares[64];
   i32 SideToMove;
-  i32 Castling;
+  bool Outermost[2][2];  // K, Q, k, q: the outermost rook of that wing castles
+  u8 RookFiles[2];       // files named by X-FEN or Shredder-FEN letters, bit f for file f
   i32 EpSquare;
   i32 Rule50;
   bool Broken;  // a piece fell off the board or onto an occupied square
@@ -104,7 +127,15 @@ size_t ReadPlacement(const std::string& text, TSetup& setup) {
   return at;
 }
 
+// The letters KQkq count wherever they stand before the half-move clock;
+// the rook-file letters of X-FEN and Shredder-FEN (A-H for white, a-h for
+// black) only in the castling field, the first word after the side letter,
+// so that nothing else a text carries is taken for a right.
 void ReadStateFields(const std::string& text, size_t from, TSetup& setup) {
+  size_t fieldStart = from;
+  while (fieldStart < text.size() && text[fieldStart] == ' ') fieldStart++;
+  size_t fieldEnd = fieldStart;
+  while (fieldEnd < text.size() && text[fieldEnd] != ' ') fieldEnd++;
   for (size_t at = from; at < text.size(); at++) {
     const char c = text[at];
     if (IsDigit(c)) {
@@ -113,15 +144,19 @@ void ReadStateFields(const std::string& text, size_t from, TSetup& setup) {
       setup.Rule50 = value;
       return;
     }
-    if (c == 'K') setup.Castling |= 1;
-    if (c == 'Q') setup.Castling |= 2;
-    if (c == 'k') setup.Castling |= 4;
-    if (c == 'q') setup.Castling |= 8;
-    if (c >= 'a' && c <= 'h' && at + 1 < text.size()) {
-      const int sq = SquareFromText(text.substr(at, 2));
+    const bool inField = at >= fieldStart && at < fieldEnd;
+    if (c == 'K') setup.Outermost[White][0] = true;
+    if (c == 'Q') setup.Outermost[White][1] = true;
+    if (c == 'k') setup.Outermost[Black][0] = true;
+    if (c == 'q') setup.Outermost[Black][1] = true;
+    if (c >= 'A' && c <= 'H' && inField) setup.RookFiles[White] |= u8(1 << (c - 'A'));
+    if (c >= 'a' && c <= 'h') {
+      const int sq = at + 1 < text.size() ? SquareFromText(text.substr(at, 2)) : -1;
       if (sq >= 0) {
         setup.EpSquare = sq;
         at++;
+      } else if (inField) {
+        setup.RookFiles[Black] |= u8(1 << (c - 'a'));
       }
     }
   }
@@ -186,15 +221,68 @@ bool SetupAcceptable(const TSetup& setup) {
   return !SetupAttacks(setup, setup.SideToMove, waitingKing);
 }
 
-// Rights the placement contradicts (king or rook off its square) are dropped.
-int PlausibleCastling(const TSetup& setup) {
-  const i32* sq = setup.Squares;
-  int rights = setup.Castling;
-  if (sq[4] != King || sq[7] != Rook) rights &= ~1;
-  if (sq[4] != King || sq[0] != Rook) rights &= ~2;
-  if (sq[60] != -King || sq[63] != -Rook) rights &= ~4;
-  if (sq[60] != -King || sq[56] != -Rook) rights &= ~8;
-  return rights;
+// The rook square of each right the text claims, -1 where it claims none or
+// the placement contradicts it: the king must stand on its first rank and
+// the rook on the same rank on that wing's side of it, the outermost one for
+// a standard letter or on the named file. When several rooks answer for one
+// wing, the outermost castles.
+void PlausibleCastling(const TSetup& setup, int rookSq[2][2]) {
+  for (int side = 0; side < 2; side++) {
+    const int sign = side == White ? 1 : -1;
+    const int base = side == White ? 0 : 56;
+    rookSq[side][0] = rookSq[side][1] = -1;
+    const int king = SquareOf(setup, sign * King);
+    if (king < base || king > base + 7) continue;
+    for (int f = 0; f < 8; f++) {
+      if (setup.Squares[base + f] != sign * Rook || f == FileOfSq(king)) continue;
+      const int wing = f > FileOfSq(king) ? 0 : 1;
+      bool outermost = true;
+      for (int g = wing == 0 ? f + 1 : 0; g < (wing == 0 ? 8 : f); g++)
+        if (setup.Squares[base + g] == sign * Rook) outermost = false;
+      const bool named = (setup.RookFiles[side] >> f) & 1;
+      if (!named && !(outermost && setup.Outermost[side][wing])) continue;
+      // Files are walked from a to h: the first rook of the long wing and
+      // the last of the short wing stand furthest out.
+      if (wing == 0 || rookSq[side][1] < 0) rookSq[side][wing] = base + f;
+    }
+  }
+}
+
+// The castling tables for the rights found, each written the standard way
+// when king and rook stand on the e-file and the corner and the protocol
+// does not ask for king takes rook.
+void SetCastling(const int rookSq[2][2], bool kingTakesRook, TBoard& board) {
+  int rights = 0;
+  for (int side = 0; side < 2; side++) {
+    const int king = board.KingSq[side];
+    for (int wing = 0; wing < 2; wing++) {
+      const int rook = rookSq[side][wing];
+      if (rook < 0) continue;
+      rights |= 1 << (2 * side + wing);
+      const int kingTo = CastleKingTo(side, wing), rookTo = CastleRookTo(side, wing);
+      const bool standard = FileOfSq(king) == 4 && FileOfSq(rook) == (wing == 0 ? 7 : 0);
+      if (standard && !kingTakesRook) continue;  // the standard tables serve
+      board.Chess960 = true;
+      board.CastleRookSq[side][wing] = rook;
+      board.CastleMoves[side][wing] = MakeMoveWord(king, rook);
+      board.CastleKingPath[side][wing] = Between[king][kingTo] | SetMask[kingTo];
+      board.CastlePath[side][wing] =
+          (Between[king][kingTo] | SetMask[kingTo] | Between[rook][rookTo] | SetMask[rookTo]) & ClearMask[king] &
+          ClearMask[rook];
+    }
+  }
+  board.Castling = rights;
+  if (!board.Chess960) return;
+  // A right is lost when its king or its rook leaves its square or a piece
+  // arrives there (the rook is taken).
+  for (int s = 0; s < 64; s++) board.RightsKept[s] = 255;
+  for (int side = 0; side < 2; side++) {
+    const int sideRights = rights & (3 << (2 * side));
+    if (sideRights == 0) continue;
+    board.RightsKept[board.KingSq[side]] &= u8(~sideRights);
+    for (int wing = 0; wing < 2; wing++)
+      if (rookSq[side][wing] >= 0) board.RightsKept[rookSq[side][wing]] &= u8(~(1 << (2 * side + wing)));
+  }
 }
 
 // An en-passant target is kept only where a double step could just have
@@ -209,7 +297,7 @@ int PlausibleEpSquare(const TSetup& setup) {
   return RankOfSq(ep) == 2 && sq[ep] == 0 && sq[ep - 8] == 0 && sq[ep + 8] == Pawn ? ep : -1;
 }
 
-void ApplySetup(const TSetup& setup, TBoard& board) {
+void ApplySetup(const TSetup& setup, bool kingTakesRook, TBoard& board) {
   ClearBoard(board);
   board.SideToMove = setup.SideToMove;
   for (int s = 0; s < 64; s++) {
@@ -217,7 +305,9 @@ void ApplySetup(const TSetup& setup, TBoard& board) {
     if (piece != 0) PutPiece(piece > 0 ? White : Black, piece, s, board);
   }
   board.Rule50 = setup.Rule50;
-  board.Castling = PlausibleCastling(setup);
+  int rookSq[2][2];
+  PlausibleCastling(setup, rookSq);
+  SetCastling(rookSq, kingTakesRook, board);
   board.EpSquare = PlausibleEpSquare(setup);
   board.InCheck = IsAttacked(board.SideToMove ^ 1, board.KingSq[board.SideToMove], board);
   board.Key = ComputeKey(board);
@@ -234,7 +324,7 @@ void ApplySetup(const TSetup& setup, TBoard& board) {
 
 }  // namespace
 
-bool SetPosition(const std::string& fen, TBoard& board) {
+bool SetPosition(const std::string& fen, TBoard& board, bool kingTakesRook) {
   const std::string text = fen.size() < 10 ? std::string(StartFen) : fen;
   TSetup setup{};
   setup.SideToMove = White;
@@ -246,6 +336,6 @@ bool SetPosition(const std::string& fen, TBoard& board) {
     ReadStateFields(text, sideAt + 1, setup);
   }
   if (!SetupAcceptable(setup)) return false;
-  ApplySetup(setup, board);
+  ApplySetup(setup, kingTakesRook, board);
   return true;
 }

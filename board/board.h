@@ -30,6 +30,19 @@ struct TBoard {
   u64 PawnKey;
   u32 MatKey;
   i32 PieceCount[2];
+  // The castlings of this set-up, by side and wing (0 short, towards the
+  // h-file; 1 long, towards the a-file). Without a right the entries hold
+  // the standard castling's. Rights are lost, never gained, so the tables
+  // stay fixed for the moves played from the set-up.
+  i32 CastleRookSq[2][2];      // the castling rook's square
+  Move CastleMoves[2][2];      // the word the generators give the castling
+  Bitboard CastlePath[2][2];   // must be empty, that king and rook aside
+  Bitboard CastleKingPath[2][2];  // the squares the king crosses or lands on
+  u8 RightsKept[64];           // rights that survive a move from or to the square
+  // Some right is not the standard castling (king and rook not on the e-file
+  // and the corner) or is written as king takes rook: the generators then
+  // take the general path and castle by the tables above.
+  bool Chess960;
 };
 
 struct TUndo {
@@ -43,14 +56,22 @@ struct TUndo {
   i32 SavedCastling;
   i32 SavedEpSquare;
   bool SavedInCheck;
-  bool Castled;
+  bool Castled;       // the rook moved too
+  bool KingTookRook;  // ... and the move was written as the king taking it
   u64 SavedKey;
   u64 SavedPawnKey;
   u32 SavedMatKey;
 };
 
 extern const char* const StartFen;
+// Castling rights that survive a move from or to each square when king and
+// rooks start on e1, a1, h1, e8, a8 and h8.
 extern const i32 CastleMask[64];
+
+// Where castling puts king and rook, whatever their start: g1/f1 for the
+// short castling, c1/d1 for the long one, mirrored for black.
+constexpr int CastleKingTo(int side, int wing) { return (side == White ? 0 : 56) + (wing == 0 ? 6 : 2); }
+constexpr int CastleRookTo(int side, int wing) { return (side == White ? 0 : 56) + (wing == 0 ? 5 : 3); }
 
 void ClearBoard(TBoard& board);
 void PutPiece(int side, int piece, int sq, TBoard& board);
@@ -58,8 +79,13 @@ void PutPiece(int side, int piece, int sq, TBoard& board);
 // Sets the board from a FEN text (a text shorter than 10 characters gives
 // the start position). A text that describes no reachable, consistent
 // position is refused: the board keeps its previous position and the
-// result is false.
-bool SetPosition(const std::string& text, TBoard& board);
+// result is false. The castling field may name rights by the letters KQkq
+// (the outermost rook of that wing) or by the rook's file (X-FEN and
+// Shredder-FEN). With kingTakesRook (the protocol's Chess960 mode) every
+// castling is written as the king moving onto its own rook; without it only
+// castlings other than from e1/e8 with a corner rook are, the standard ones
+// staying a king move of two files.
+bool SetPosition(const std::string& text, TBoard& board, bool kingTakesRook = false);
 
 void SaveState(const TBoard& board, TUndo& undo);
 void MakeMove(int side, Move m, TBoard& board, TUndo& undo);

@@ -72,6 +72,28 @@ inline void Add(int side, int sq, int piece, TBoard& board) {
   }
 }
 
+// Castling written as the king taking its own rook: king and rook go to
+// their destinations, any of the four squares possibly the same, so both
+// are lifted before either is put down.
+template <bool Keys>
+inline void CastleOntoRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo, TBoard& board) {
+  const int king = side == White ? King : -King;
+  const int rook = side == White ? Rook : -Rook;
+  board.Squares[kingFrom] = 0;
+  board.Squares[rookFrom] = 0;
+  ToggleOccupancy(side, kingFrom, board);
+  ToggleOccupancy(side, rookFrom, board);
+  ToggleOccupancy(side, kingTo, board);
+  ToggleOccupancy(side, rookTo, board);
+  board.Squares[kingTo] = king;
+  board.Squares[rookTo] = rook;
+  board.KingSq[side] = kingTo;
+  board.PieceBB[rook] ^= SetMask[rookFrom] ^ SetMask[rookTo];
+  if constexpr (Keys)
+    board.Key ^= ZobristPiece[king][kingFrom] ^ ZobristPiece[king][kingTo] ^ ZobristPiece[rook][rookFrom] ^
+                 ZobristPiece[rook][rookTo];
+}
+
 template <bool Keys>
 inline void Relocate(int side, int from, int to, int piece, TBoard& board) {
   board.Squares[from] = 0;
@@ -132,12 +154,13 @@ void MakeMove(int side, Move m, TBoard& board, TUndo& undo) {
   undo.Promo = MovePromo(m);
   undo.Captured = board.Squares[to];
   undo.Castled = false;
+  undo.KingTookRook = false;
 
   board.Rule50++;
   board.SideToMove ^= 1;
   board.Key ^= SideKey;
 
-  const int rights = board.Castling & CastleMask[from] & CastleMask[to];
+  const int rights = board.Castling & board.RightsKept[from] & board.RightsKept[to];
   if (rights != board.Castling) {
     board.Key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
     board.Castling = rights;
@@ -175,14 +198,22 @@ void MakeMove(int side, Move m, TBoard& board, TUndo& undo) {
     board.PieceCount[side]++;
     Remove<true>(side, from, piece, board);
     Add<true>(side, to, -enemy * undo.Promo, board);
+  } else if (piece != King && piece != -King) {
+    Relocate<true>(side, from, to, piece, board);
+  } else if (undo.Captured == -enemy * Rook) {
+    // The king onto its own rook: castling, never a capture.
+    undo.Captured = 0;
+    undo.Castled = true;
+    undo.KingTookRook = true;
+    const int wing = to > from ? 0 : 1;
+    CastleOntoRook<true>(side, from, CastleKingTo(side, wing), to, CastleRookTo(side, wing), board);
   } else {
     Relocate<true>(side, from, to, piece, board);
-  }
-
-  if ((piece == King || piece == -King) && (from - to == 2 || to - from == 2)) {
-    undo.Castled = true;
-    const TRookJump rook = CastlingRook(to);
-    Relocate<true>(side, rook.From, rook.To, -enemy * Rook, board);
+    if (from - to == 2 || to - from == 2) {
+      undo.Castled = true;
+      const TRookJump rook = CastlingRook(to);
+      Relocate<true>(side, rook.From, rook.To, -enemy * Rook, board);
+    }
   }
 
   board.HistoryCount++;
@@ -196,7 +227,7 @@ u64 KeyAfterMove(const TBoard& board, Move m) {
   const int from = MoveFrom(m), to = MoveTo(m);
   const int piece = board.Squares[from];
   u64 key = board.Key ^ SideKey;
-  const int rights = board.Castling & CastleMask[from] & CastleMask[to];
+  const int rights = board.Castling & board.RightsKept[from] & board.RightsKept[to];
   if (rights != board.Castling) key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
   if (board.EpSquare >= 0) key ^= ZobristPiece[0][board.EpSquare];
   if ((piece == Pawn || piece == -Pawn) && to - from == 2 * up) {
@@ -209,9 +240,18 @@ u64 KeyAfterMove(const TBoard& board, Move m) {
   }
   const int promo = MovePromo(m);
   key ^= ZobristPiece[piece][from] ^ ZobristPiece[promo != 0 ? -enemy * promo : piece][to];
-  if ((piece == King || piece == -King) && (from - to == 2 || to - from == 2)) {
-    const TRookJump rook = CastlingRook(to);
-    key ^= ZobristPiece[-enemy * Rook][rook.From] ^ ZobristPiece[-enemy * Rook][rook.To];
+  if (piece == King || piece == -King) {
+    const int rook = -enemy * Rook;
+    if (board.Squares[to] == rook) {
+      // Castling onto the rook: the king lands on its own destination, not
+      // on the rook's square.
+      const int wing = to > from ? 0 : 1;
+      key ^= ZobristPiece[piece][to] ^ ZobristPiece[piece][CastleKingTo(side, wing)] ^ ZobristPiece[rook][to] ^
+             ZobristPiece[rook][CastleRookTo(side, wing)];
+    } else if (from - to == 2 || to - from == 2) {
+      const TRookJump jump = CastlingRook(to);
+      key ^= ZobristPiece[rook][jump.From] ^ ZobristPiece[rook][jump.To];
+    }
   }
   return key;
 }
@@ -220,10 +260,15 @@ void UnmakeMove(int side, TBoard& board, const TUndo& undo) {
   const int sign = side == White ? 1 : -1;
   board.HistoryCount--;
   if (undo.Castled) {
-    const TRookJump rook = CastlingRook(undo.To);
-    Relocate<false>(side, rook.To, rook.From, sign * Rook, board);
-  }
-  if (undo.Promo != 0) {
+    if (undo.KingTookRook) {
+      const int wing = undo.To > undo.From ? 0 : 1;
+      CastleOntoRook<false>(side, CastleKingTo(side, wing), undo.From, CastleRookTo(side, wing), undo.To, board);
+    } else {
+      const TRookJump rook = CastlingRook(undo.To);
+      Relocate<false>(side, rook.To, rook.From, sign * Rook, board);
+      Relocate<false>(side, undo.To, undo.From, undo.Piece, board);
+    }
+  } else if (undo.Promo != 0) {
     board.PieceCount[side]--;
     Remove<false>(side, undo.To, sign * undo.Promo, board);
     Add<false>(side, undo.From, undo.Piece, board);

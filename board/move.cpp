@@ -26,8 +26,10 @@ Move TextToMove(const std::string& t, const TBoard& board) {
   const int to = SquareFromText(t.substr(2, 2));
   if (from < 0 || to < 0) return 0;
   Move m = MakeMoveWord(from, to);
-  if (board.Squares[to] != 0) m |= CaptureFlag;
   const int piece = board.Squares[from];
+  // A piece of the mover's own colour on the to-square is the rook of a
+  // castling written as king takes rook, not a capture.
+  if (board.Squares[to] != 0 && board.Squares[to] * piece <= 0) m |= CaptureFlag;
   if ((piece == Pawn || piece == -Pawn) && to == board.EpSquare) m |= CaptureFlag;
   if (t.size() == 5) {
     switch (t[4]) {

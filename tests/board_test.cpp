@@ -175,8 +175,12 @@ TEST(SetPositionReader, ImplausibleCastlingAndEnPassantAreDropped) {
   const Case cases[] = {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15, -1},
       {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", 1 | 8, -1},
-      {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 4 | 8, -1},
-      {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1 | 2 | 4, -1},
+      {"r3k2r/8/8/8/8/8/4K3/R6R w KQkq - 0 1", 4 | 8, -1},  // king off its first rank
+      {"4k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1 | 2 | 4, -1},
+      // A king beside e1 or a rook beside the corner is a Chess960 set-up:
+      // the standard letters name the outermost rooks of each wing.
+      {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 15, -1},
+      {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15, -1},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0, 43},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1", 0, -1},  // no pawn in front
       {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", 0, -1},  // wrong rank for the side
@@ -192,6 +196,51 @@ TEST(SetPositionReader, ImplausibleCastlingAndEnPassantAreDropped) {
     EXPECT_EQ(b.EpSquare, c.ep) << c.fen;
     EXPECT_TRUE(BoardConsistent(b)) << c.fen;
   }
+}
+
+// The castling field in its three forms and the rights that survive the
+// placement: each right's castling, as its move text, by side and wing.
+TEST(SetPositionReader, CastlingFieldForms) {
+  struct Case {
+    const char* fen;
+    bool kingTakesRook;
+    int castling;
+    bool chess960;
+    const char* moves[4];  // white short, white long, black short, black long; "" without the right
+  };
+  const Case cases[] = {
+      {StartFen, false, 15, false, {"e1g1", "e1c1", "e8g8", "e8c8"}},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", false, 15, false, {"e1g1", "e1c1", "e8g8", "e8c8"}},
+      {StartFen, true, 15, true, {"e1h1", "e1a1", "e8h8", "e8a8"}},
+      {"nrbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/NRBKQBNR w KQkq - 0 1", false, 15, true, {"d1h1", "d1b1", "d8h8", "d8b8"}},
+      {"nrbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/NRBKQBNR w HBhb - 0 1", false, 15, true, {"d1h1", "d1b1", "d8h8", "d8b8"}},
+      // X-FEN: a file letter for an inner rook, the standard letter for the outer one.
+      {"r1r1k2r/8/8/8/8/8/8/R1R1K2R w CKck - 0 1", false, 15, true, {"e1g1", "e1c1", "e8g8", "e8c8"}},
+      {"r1r1k2r/8/8/8/8/8/8/R1R1K2R w KQkq - 0 1", false, 15, false, {"e1g1", "e1c1", "e8g8", "e8c8"}},
+      // K names g1 and F names f1 for the same wing: the outer one castles.
+      {"4k3/8/8/8/8/8/8/4KRR1 w KF - 0 1", false, 1, true, {"e1g1", "", "", ""}},
+      // Dropped: a file letter on no rook or on the king's file, rooks of the
+      // wrong side, a right of a side whose king is off its first rank.
+      {"1r2k3/8/8/8/8/8/8/1N2K2R w BHbe - 0 1", false, 9, true, {"e1g1", "", "", "e8b8"}},
+      {"r3k3/8/8/8/8/8/8/R3K2R b ah - 0 1", false, 8, false, {"", "", "", "e8c8"}},
+      {"4k3/8/8/4r3/4K3/8/8/R6R w KQAH - 0 1", false, 0, false, {"", "", "", ""}},
+      // A lower-case file letter and an en-passant square side by side.
+      {"1r2k2r/8/8/8/3pP3/8/8/4K3 b hb e3 0 1", false, 12, true, {"", "", "e8g8", "e8b8"}},
+  };
+  static TBoard b;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetPosition(c.fen, b, c.kingTakesRook)) << c.fen;
+    EXPECT_EQ(b.Castling, c.castling) << c.fen;
+    EXPECT_EQ(b.Chess960, c.chess960) << c.fen;
+    for (int i = 0; i < 4; i++) {
+      if (*c.moves[i]) {
+        EXPECT_EQ(MoveToText(b.CastleMoves[i / 2][i % 2]), c.moves[i]) << c.fen << " " << i;
+      }
+    }
+    EXPECT_TRUE(BoardConsistent(b)) << c.fen;
+  }
+  ASSERT_TRUE(SetPosition("1r2k2r/8/8/8/3pP3/8/8/4K3 b hb e3 0 1", b));
+  EXPECT_EQ(b.EpSquare, Sq("e3"));
 }
 
 TEST(SetPositionReader, RefusesWhatNoGameReaches) {
@@ -252,6 +301,10 @@ TEST(MoveText, ToAndFromText) {
   EXPECT_EQ(TextToMove("b7b8qq", b), MakeMoveWord(Sq("b7"), Sq("b8")));
   ASSERT_TRUE(SetPosition("r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq - 0 1", b));
   EXPECT_EQ(TextToMove("e5d6", b), MakeMoveWord(Sq("e5"), Sq("d6")));
+  // The king onto its own rook is castling, never a capture.
+  ASSERT_TRUE(SetPosition("4k3/8/8/8/8/8/8/4KR1r w F - 0 1", b));
+  EXPECT_EQ(TextToMove("e1f1", b), MakeMoveWord(Sq("e1"), Sq("f1")));
+  EXPECT_EQ(TextToMove("f1h1", b), MakeMoveWord(Sq("f1"), Sq("h1"), CaptureFlag));
   for (const char* bad : {"", "e2", "e2e", "e2e9", "z2e4", "E2E4", "e2-e4"}) EXPECT_EQ(TextToMove(bad, b), 0u) << bad;
 }
 

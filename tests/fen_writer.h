@@ -1,6 +1,7 @@
 // Writes a board back as FEN text, optionally colour-flipped (ranks
 // mirrored, colours and the side to move exchanged), for fixtures and for
-// comparing a position with its twin.
+// comparing a position with its twin. The rights of a Chess960 set-up are
+// written with their rooks' files.
 #pragma once
 
 #include <string>
@@ -31,10 +32,20 @@ inline std::string FenOf(const TBoard& b, bool mirrored = false) {
   fen += side == White ? " w " : " b ";
   const int castling = mirrored ? (b.Castling & 3) << 2 | (b.Castling & 12) >> 2 : b.Castling;
   std::string rights;
-  if (castling & 1) rights += 'K';
-  if (castling & 2) rights += 'Q';
-  if (castling & 4) rights += 'k';
-  if (castling & 8) rights += 'q';
+  if (b.Chess960) {
+    // Shredder-FEN: the file of each castling rook, upper case for white.
+    for (int side = 0; side < 2; side++)
+      for (int wing = 0; wing < 2; wing++)
+        if (castling & (1 << (2 * side + wing))) {
+          const int file = b.CastleRookSq[mirrored ? side ^ 1 : side][wing] & 7;
+          rights += char((side == White ? 'A' : 'a') + file);
+        }
+  } else {
+    if (castling & 1) rights += 'K';
+    if (castling & 2) rights += 'Q';
+    if (castling & 4) rights += 'k';
+    if (castling & 8) rights += 'q';
+  }
   fen += rights.empty() ? "-" : rights;
   fen += ' ';
   if (b.EpSquare >= 0) {
