@@ -92,6 +92,23 @@ bool CastlingAllowed(const TBoard& board, int wing) {
          !IsAttacked(Us ^ 1, CastlePassSquare[Us][wing], board);
 }
 
+// The castling word when castling on the wing is allowed, else 0: by the
+// standard tables outside Chess960 set-ups (the search completes the test
+// with the king's destination after the move), by the board's own tables,
+// complete in themselves, otherwise.
+template <int Us>
+Move AllowedCastling(const TBoard& board, int wing) {
+  if (!board.Chess960) return CastlingAllowed<Us>(board, wing) ? CastleMove[Us][wing] : 0;
+  return CastlingLegal(board, Us, wing) ? board.CastleMoves[Us][wing] : 0;
+}
+
+template <int Us>
+void AddCastlings(const TBoard& board, TAppender& out) {
+  if (!(board.Castling & CastleRights[Us]) || board.InCheck) return;
+  for (int wing = 0; wing < 2; wing++)
+    if (const Move m = AllowedCastling<Us>(board, wing)) out.Add(m);
+}
+
 template <int Us>
 void GenerateAllFor(const TBoard& board, TMoveList& list) {
   using S = TSide<Us>;
@@ -109,11 +126,7 @@ void GenerateAllFor(const TBoard& board, TMoveList& list) {
   AddPawnMoves<Us>(out, S::Forward(single & S::ThirdRank) & empty, 2 * S::Up, 0);
   AddPawnCaptures<Us>(board, out);
   AddEnPassant<Us>(board, out);
-
-  if ((board.Castling & CastleRights[Us]) && !board.InCheck) {
-    for (int wing = 0; wing < 2; wing++)
-      if (CastlingAllowed<Us>(board, wing)) out.Add(CastleMove[Us][wing]);
-  }
+  AddCastlings<Us>(board, out);
   out.Finish();
 }
 
@@ -205,13 +218,14 @@ void GenerateCapturesChecksFor(TBoard& board, TMoveList& list, const TCheckInfo&
 
   if ((board.Castling & CastleRights[Us]) && !board.InCheck) {
     for (int wing = 0; wing < 2; wing++) {
-      if (!CastlingAllowed<Us>(board, wing)) continue;
+      const Move m = AllowedCastling<Us>(board, wing);
+      if (m == 0) continue;
       TUndo undo;
       SaveState(board, undo);
-      MakeMove(Us, CastleMove[Us][wing], board, undo);
+      MakeMove(Us, m, board, undo);
       const bool check = IsAttacked(Us, enemyKing, board);
       UnmakeMove(Us, board, undo);
-      if (check) out.Add(CastleMove[Us][wing]);
+      if (check) out.Add(m);
     }
   }
   out.Finish();
@@ -345,6 +359,23 @@ Bitboard BlockersOf(const TBoard& board, int k) {
   scan(straight & RookLines[ks], straight);
   scan(diagonal & BishopRays[ks], diagonal);
   return blockers;
+}
+
+bool CastlingLegal(const TBoard& board, int side, int wing) {
+  if (board.InCheck || !(board.Castling & CastleRightBit[side][wing]) ||
+      (board.Occupied[2] & board.CastlePath[side][wing]))
+    return false;
+  // Taken off the board, the castling rook can only uncover a line along
+  // the first rank: that one is looked up without it.
+  const int e = side == White ? -1 : 1;
+  const Bitboard straight = board.PieceBB[e * Rook] | board.PieceBB[e * Queen];
+  const Bitboard occupied = board.Occupied[2] & ClearMask[board.CastleRookSq[side][wing]];
+  for (Bitboard path = board.CastleKingPath[side][wing]; path; path &= path - 1) {
+    const int sq = LowestBit(path);
+    if (IsAttacked(side ^ 1, sq, board)) return false;
+    if (RankAttackTable[sq][(occupied >> RankShift[sq]) & RankIndexMask[sq]] & straight) return false;
+  }
+  return true;
 }
 
 void FillCheckInfo(const TBoard& board, TCheckInfo& ci) {

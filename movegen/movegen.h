@@ -24,6 +24,12 @@ extern const Bitboard CastleEmpty[2][2];
 extern const i32 CastlePassSquare[2][2];
 extern const Move CastleMove[2][2];
 
+// Whether the side may castle on the wing (0 short, 1 long) by the board's
+// own castling tables: the right, the empty squares, the king not in check
+// and none of the squares it crosses or lands on attacked, with the
+// castling rook taken off the board. A castling it allows is legal.
+bool CastlingLegal(const TBoard& board, int side, int wing);
+
 // Pieces of either side standing alone between king k and an enemy slider
 // aimed at it: the own ones are pinned, the enemy's would uncover a check.
 Bitboard BlockersOf(const TBoard& board, int k);

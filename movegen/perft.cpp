@@ -102,7 +102,9 @@ u64 CountQuietPosition(TBoard& board) {
 
   for (Bitboard targets = KingAttacks[king] & notOwn; targets; targets &= targets - 1)
     count += KingStepSafe(board, king, LowestBit(targets));
-  if (board.Castling & CastleRights[Us]) {
+  if ((board.Castling & CastleRights[Us]) && board.Chess960) {
+    for (int wing = 0; wing < 2; wing++) count += CastlingLegal(board, Us, wing);
+  } else if (board.Castling & CastleRights[Us]) {
     for (int wing = 0; wing < 2; wing++) {
       if (!(board.Castling & CastleRightBit[Us][wing]) || (board.Occupied[2] & CastleEmpty[Us][wing]) ||
           IsAttacked(Us ^ 1, CastlePassSquare[Us][wing], board))

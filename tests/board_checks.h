@@ -146,6 +146,11 @@ inline const std::vector<std::string>& SampleStarts() {
       "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
       "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
       "8/8/8/K2pP2r/8/8/8/7k w - d6 0 1",
+      // Chess960: king beside its rooks and on its destination, rooks on b
+      // and g, a long castling that a rook beyond the castling rook forbids.
+      "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+      "1r2k1r1/pbppqpbp/1pn2np1/4p3/4P3/1PN2NP1/PBPPQPBP/1R2K1R1 w GBgb - 0 1",
+      "r3k2r/ppp2ppp/2n1bn2/2bpp3/4P3/2NP1N2/PPP1BPPP/qRK4R w HBkq - 0 1",
   };
   return fens;
 }

@@ -1,6 +1,7 @@
 // The key worked out ahead of a move must be the key that playing it gives,
 // for every kind of move: captures, en passant, double pushes with and
-// without a pawn that could take, promotions, castling and lost rights.
+// without a pawn that could take, promotions, castling (Chess960's too) and
+// lost rights.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -36,19 +37,21 @@ void CheckTree(TBoard& board, int depth, int& checked) {
 }
 
 TEST(KeyAfterMove, MatchesTheKeyOfThePlayedMove) {
-  std::ifstream in(std::string(VEXAL_TEST_DATA) + "/perft.epd");
-  std::string line;
   int positions = 0, checked = 0;
-  while (std::getline(in, line)) {
-    const size_t semi = line.find(';');
-    if (semi == std::string::npos) continue;
-    TBoard board;
-    ASSERT_TRUE(SetPosition(line.substr(0, semi), board)) << line;
-    CheckTree(board, 2, checked);
-    ASSERT_FALSE(testing::Test::HasFatalFailure()) << line;
-    positions++;
+  for (const char* file : {"/perft.epd", "/perft960.epd"}) {
+    std::ifstream in(std::string(VEXAL_TEST_DATA) + file);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t semi = line.find(';');
+      if (semi == std::string::npos) continue;
+      TBoard board;
+      ASSERT_TRUE(SetPosition(line.substr(0, semi), board)) << line;
+      CheckTree(board, 2, checked);
+      ASSERT_FALSE(testing::Test::HasFatalFailure()) << line;
+      positions++;
+    }
   }
-  EXPECT_GT(positions, 20);
+  EXPECT_GT(positions, 34);
   EXPECT_GT(checked, 15000);
 }
 

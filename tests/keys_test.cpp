@@ -124,6 +124,51 @@ TEST(MakeUnmake, SpecialMovesBookkeeping) {
     EXPECT_TRUE(BoardConsistent(b)) << r.move;
   }
 
+  // Chess960 castling, written as the king taking its own rook: king and
+  // rook on their castling squares (any of them possibly a start square),
+  // nothing captured, both rights of the side gone; unmaking restores all.
+  struct Castle960 {
+    const char* fen;
+    const char* move;
+    const char* king;
+    const char* rook;
+    int castling;
+  };
+  const Castle960 castlings[] = {
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb - 5 9", "e1b1", "c1", "d1", 12},
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb - 5 9", "e1g1", "g1", "f1", 12},  // onto the rook's square
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 b GBgb - 5 9", "e8b8", "c8", "d8", 3},
+      {"4k3/8/8/8/8/8/8/6KR w H - 5 9", "g1h1", "g1", "f1", 0},  // the king stays
+      {"4k3/8/8/8/8/8/8/2KR4 w D - 5 9", "c1d1", "g1", "f1", 0},  // the king passes its rook
+  };
+  static TBoard before;
+  for (const Castle960& c : castlings) {
+    ASSERT_TRUE(SetPosition(c.fen, b)) << c.fen;
+    before = b;
+    const int side = b.SideToMove;
+    ASSERT_NE(Find(b, c.move), 0u) << c.fen << " " << c.move;
+    ASSERT_TRUE(PlayIfLegal(b, Find(b, c.move), undo)) << c.fen << " " << c.move;
+    EXPECT_TRUE(undo.Castled) << c.move;
+    EXPECT_EQ(undo.Captured, 0) << c.move;
+    EXPECT_EQ(b.KingSq[side], Sq(c.king)) << c.move;
+    EXPECT_EQ(b.Squares[Sq(c.rook)], side == White ? Rook : -Rook) << c.move;
+    EXPECT_EQ(PopCount(b.Occupied[side]), PopCount(before.Occupied[side])) << c.move;
+    EXPECT_EQ(b.PieceCount[side], before.PieceCount[side]) << c.move;
+    EXPECT_EQ(b.Castling, c.castling) << c.move;
+    EXPECT_EQ(b.Rule50, 6);
+    EXPECT_TRUE(BoardConsistent(b)) << c.move;
+    UnmakeMove(side, b, undo);
+    EXPECT_TRUE(SameBoard(b, before)) << c.move;
+  }
+  // A Chess960 right goes with its own rook's square, not with a corner.
+  for (const Rights& r : {Rights{"b1b8", 5}, Rights{"b1a1", 13}, Rights{"g1h1", 14}, Rights{"e1f1", 12}}) {
+    ASSERT_TRUE(SetPosition("1r2k1r1/6p1/8/8/8/8/6P1/1R2K1R1 w GBgb - 0 1", b));
+    ASSERT_NE(Find(b, r.move), 0u) << r.move;
+    ASSERT_TRUE(PlayIfLegal(b, Find(b, r.move), undo)) << r.move;
+    EXPECT_EQ(b.Castling, r.castling) << r.move;
+    EXPECT_TRUE(BoardConsistent(b)) << r.move;
+  }
+
   // The fifty-move counter: up for a quiet piece move, 0 for pawn moves and captures.
   ASSERT_TRUE(SetPosition("4k3/8/8/3p4/4P3/8/8/4K1N1 w - - 17 30", b));
   ASSERT_TRUE(PlayIfLegal(b, Find(b, "g1f3"), undo));

@@ -109,6 +109,51 @@ TEST(Castling, ConditionsOfEachWing) {
   }
 }
 
+// Chess960 castling: written as the king taking its rook, generated only
+// when legal, and tested with the castling rook off the board.
+TEST(Castling, Chess960ConditionsOfEachWing) {
+  struct Case {
+    const char* fen;
+    bool kingTakesRook;
+    Texts_t castlings;
+  };
+  const Case cases[] = {
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb - 0 1", false, {"e1g1", "e1b1"}},  // the king onto g1, its rook's square
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 b GBgb - 0 1", false, {"e8g8", "e8b8"}},
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w Bb - 0 1", false, {"e1b1"}},
+      {"1r2k1r1/1p6/8/8/8/8/1P6/1R2K1R1 w GBgb - 0 1", false, {"e1b1"}},  // into the g8 rook's file
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1RN1K1R1 w GBgb - 0 1", false, {"e1g1"}},  // c1, the king's square, taken
+      {"1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R1NK1R1 w GBgb - 0 1", false, {"e1g1"}},  // d1, the rook's square, taken
+      {"4k3/8/8/8/8/8/8/6KR w H - 0 1", false, {"g1h1"}},                  // the king on its destination
+      {"4k3/8/8/8/8/8/8/5RKR w HF - 0 1", false, {"g1f1"}},                // f1 taken for the short one
+      {"4k3/8/8/8/8/8/8/RK1N4 w A - 0 1", false, {}},                      // the rook's destination occupied
+      {"4k3/8/8/8/1b6/8/8/1K5R w H - 0 1", false, {}},                     // through check on e1
+      {"4k3/8/8/8/8/7n/8/1K5R w H - 0 1", false, {}},                      // into check on g1
+      {"5r1k/7p/8/8/8/8/8/6KR w H - 0 1", false, {"g1h1"}},                 // only the rook's square attacked
+      {"4k3/8/8/8/8/8/8/1RK5 w B - 0 1", false, {"c1b1"}},
+      {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", false, {}},  // the rook a1 reaches c1 once b1 is empty
+      {"4k3/8/8/8/8/8/8/qRK5 w B - 0 1", false, {}},
+      {"1r2k1r1/1p4p1/8/8/8/8/1P2r1P1/1R2K1R1 w GB - 0 1", false, {}},             // in check
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, {"e1h1", "e1a1"}},    // the protocol's Chess960 mode
+      {"r3k2r/8/8/8/8/8/6r1/R3K2R w KQkq - 0 1", true, {"e1a1"}},         // ... in which g1 is tested too
+  };
+  static TBoard b;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetPosition(c.fen, b, c.kingTakesRook)) << c.fen;
+    const int own = b.SideToMove == White ? 1 : -1;
+    Texts_t found;
+    TMoveList list;
+    GenerateAll(b, list);
+    for (int i = 1; i <= list.Count; i++) {
+      const Move m = list.Moves[i];
+      if (MoveFrom(m) != b.KingSq[b.SideToMove] || b.Squares[MoveTo(m)] != own * Rook) continue;
+      EXPECT_TRUE(IsQuiet(m)) << c.fen;  // a castling, never a capture of the own rook
+      found.push_back(MoveToText(m));
+    }
+    EXPECT_EQ(found, c.castlings) << c.fen;
+  }
+}
+
 TEST(Evasions, Examples) {
   struct Case {
     const char* fen;
@@ -225,6 +270,9 @@ TEST(CapturesChecks, CastlingOnlyWhenItChecks) {
   EXPECT_EQ(Generated(b, 2), Texts_t({"a1d1", "a1a8", "h1h8", "e1c1"}));
   ASSERT_TRUE(SetPosition("6k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", b));
   EXPECT_EQ(Generated(b, 2), Texts_t({"a1a8", "h1g1", "h1h8"}));
+  // Chess960: the rook lands on f1 beneath the king.
+  ASSERT_TRUE(SetPosition("5k2/8/8/8/8/8/8/5KR1 w G - 0 1", b));
+  EXPECT_EQ(Generated(b, 2), Texts_t({"g1g8", "f1g1"}));
 }
 
 TEST(CheckInfo, CheckSquaresAndBlockers) {

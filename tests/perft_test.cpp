@@ -28,9 +28,9 @@ struct TPerftCase {
   std::vector<std::pair<int, u64>> Depths;
 };
 
-std::vector<TPerftCase> LoadEpd() {
+std::vector<TPerftCase> LoadEpd(const char* file = "perft.epd") {
   std::vector<TPerftCase> cases;
-  std::ifstream in(std::string(VEXAL_TEST_DATA) + "/perft.epd");
+  std::ifstream in(std::string(VEXAL_TEST_DATA) + "/" + file);
   std::string line;
   while (std::getline(in, line)) {
     const size_t semi = line.find(';');
@@ -69,8 +69,12 @@ TEST_P(PerftEpd, CountsMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, PerftEpd, ::testing::ValuesIn(LoadEpd()));
+INSTANTIATE_TEST_SUITE_P(Chess960, PerftEpd, ::testing::ValuesIn(LoadEpd("perft960.epd")));
 
-TEST(PerftEpdFile, IsPresent) { EXPECT_GE(LoadEpd().size(), 30u); }
+TEST(PerftEpdFile, IsPresent) {
+  EXPECT_GE(LoadEpd().size(), 30u);
+  EXPECT_GE(LoadEpd("perft960.epd").size(), 14u);
+}
 
 // The perft mode through the built program; on Windows the Windows driver
 // starts the program instead.
@@ -94,6 +98,17 @@ TEST(PerftCommand, FenAsOneOrManyArguments) {
     EXPECT_NE(run.Out.find("total: 191\n"), std::string::npos) << args << "\n" << run.Out;
   }
   EXPECT_NE(RunProgram("perft 0").Out.find("total: 1\n"), std::string::npos);
+}
+
+// A Chess960 FEN: the castling that is legal is listed as the king taking
+// its rook; the long one, which the rook on a8 forbids once the rook on b8
+// is gone from the line, is not.
+TEST(PerftCommand, ReadsChess960Fens) {
+  const TRun run = RunProgram("perft 2 Rrk4r/pp3ppp/8/8/8/8/PP3PPP/4K2R b Hbh - 0 1");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("\nc8h8: "), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("c8b8"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\ntotal: 344\n"), std::string::npos) << run.Out;
 }
 
 TEST(PerftCommand, RejectsBadArguments) {
