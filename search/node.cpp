@@ -30,10 +30,13 @@ bool StaysOnLine(int king, int from, int to) {
 
 bool IsEnPassant(const TBoard& board, Move m) { return IsCapture(m) && board.Squares[MoveTo(m)] == Empty; }
 
+// A king move of two files, or a king move onto its own rook (the way
+// castling is written in Chess960 set-ups).
 bool IsCastling(const TBoard& board, Move m) {
   const int piece = board.Squares[MoveFrom(m)];
   const int shift = MoveTo(m) - MoveFrom(m);
-  return (piece == King || piece == -King) && (shift == 2 || shift == -2);
+  return (piece == King || piece == -King) &&
+         (shift == 2 || shift == -2 || board.Squares[MoveTo(m)] * piece == King * Rook);
 }
 
 bool CheckAfterMaking(TBoard& board, Move m) {

@@ -99,6 +99,8 @@ i32 StaticExchange(const TBoard& board, Move m) {
   const int us = board.SideToMove;
   const i32 va = SortValue[mover], vv = SortValue[victim];
 
+  // The king onto its own rook is castling: nothing is won or lost.
+  if (victim * mover > 0) return 0;
   if (va < vv) return vv - va;
   const int theirPawn = us == White ? -Pawn : Pawn;
   if (va > vv + 1 && (PawnAttacks[us][to] & board.PieceBB[theirPawn]) != 0) return vv - va;

@@ -123,6 +123,12 @@ TEST(MoveTests, MarksAndChecks) {
       {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 2, true},
       {"2k5/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 2, false},
       {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", "e8c8", 2, true},
+      // The same for castling written as king takes rook.
+      {"5k2/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", 2, true},
+      {"7k/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", 2, false},
+      {"8/8/8/8/8/8/8/2k1K1R1 w G - 0 1", "e1g1", 2, true},
+      {"3k4/8/8/8/8/8/8/1R2K3 w B - 0 1", "e1b1", 2, true},
+      {"1r2k3/8/8/8/8/8/8/5K2 b b - 0 1", "e8b8", 2, false},
       // En passant: direct, uncovered by the captured pawn, and quiet.
       {"8/2k5/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", 2, true},
       {"8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 2", "e5d6", 2, true},
@@ -180,18 +186,21 @@ void CrossCheck(int depth, int& moves) {
 }
 
 TEST(MoveTests, AgreeWithMakingTheMoveOnThePerftSuite) {
-  std::ifstream in(std::string(VEXAL_TEST_DATA) + "/perft.epd");
-  ASSERT_TRUE(in);
   int positions = 0, moves = 0;
-  for (std::string line; std::getline(in, line);) {
-    const std::string fen = line.substr(0, line.find(';'));
-    if (fen.size() < 10) continue;
-    ASSERT_TRUE(SetPosition(fen, board)) << fen;
-    SCOPED_TRACE(fen);
-    CrossCheck(2, moves);
-    positions++;
+  for (const char* file : {"/perft.epd", "/perft960.epd"}) {
+    std::ifstream in(std::string(VEXAL_TEST_DATA) + file);
+    ASSERT_TRUE(in) << file;
+    for (std::string line; std::getline(in, line);) {
+      const size_t semi = line.find(';');
+      if (semi == std::string::npos) continue;
+      const std::string fen = line.substr(0, semi);
+      ASSERT_TRUE(SetPosition(fen, board)) << fen;
+      SCOPED_TRACE(fen);
+      CrossCheck(2, moves);
+      positions++;
+    }
   }
-  EXPECT_GT(positions, 20);
+  EXPECT_GT(positions, 34);
   EXPECT_GT(moves, 10000);
 }
 

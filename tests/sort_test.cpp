@@ -33,6 +33,8 @@ TEST(StaticExchange, Values) {
       {"n6r/7k/8/8/8/8/R7/R3K3 w - - 0 1", "a2a8", 3},  // the rook behind joins
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", 1},
       {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0},
+      // Castling written as king takes rook, whose square a pawn attacks.
+      {"4k3/8/8/8/8/8/6p1/4KR2 w F - 0 1", "e1f1", 0},
       {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "h1h5", 0},
       // File batteries on both sides.
       {"3r3k/8/8/3n4/8/8/3R4/3QK3 w - - 0 1", "d2d5", 3},
