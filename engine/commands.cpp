@@ -29,7 +29,7 @@ void NewGameCommand(TBoard& board) {
   // The table's index reaches every bucket of a resized table, not only the
   // first 2^20, so all of them are cleared.
   TTClear(TTBuckets);
-  SetPosition(StartFen, board);
+  SetPosition(StartFen, board, EngineOptions.Chess960);
 }
 
 void PositionCommand(const std::string& line, TBoard& board) {
@@ -40,7 +40,7 @@ void PositionCommand(const std::string& line, TBoard& board) {
   const std::string fen = fenAt == std::string::npos ? std::string() : head.substr(fenAt + 4);
   // Moves written for a position the board refused would be played on the
   // previous one, so they are dropped with it.
-  if (!SetPosition(fen, board)) return;
+  if (!SetPosition(fen, board, EngineOptions.Chess960)) return;
   ApplyMoves(board, moves);
 }
 

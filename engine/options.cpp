@@ -46,6 +46,8 @@ void ApplyClearHash(const TOptionValue&) { TTClear(TTBuckets); }
 
 void ApplyMultiPv(const TOptionValue& v) { EngineOptions.MultiPv = i32(v.Number); }
 
+void ApplyChess960(const TOptionValue& v) { EngineOptions.Chess960 = v.Flag; }
+
 // The "uci" reply lists them in this order.
 const TOption Options[] = {
     {"Hash", OptionType::Spin, 64, HashMinMiB, HashMaxMiB, "", ApplyHash},
@@ -53,6 +55,7 @@ const TOption Options[] = {
     {"Move Overhead", OptionType::Spin, 30, 0, 5000, "", ApplyMoveOverhead},
     {"Clear Hash", OptionType::Button, 0, 0, 0, "", ApplyClearHash},
     {"MultiPV", OptionType::Spin, 1, 1, 256, "", ApplyMultiPv},
+    {"UCI_Chess960", OptionType::Check, 0, 0, 1, "", ApplyChess960},
 };
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

@@ -14,6 +14,9 @@ struct TEngineOptions {
   bool Ponder = true;
   i32 MoveOverhead = 30;
   i32 MultiPv = 1;
+  // Castling is written and read as the king taking its own rook, the
+  // convention of Chess960 GUIs; set-ups from the next position on.
+  bool Chess960 = false;
 };
 extern TEngineOptions EngineOptions;
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ const std::vector<std::string> Templates = {
     "setoption name Hash value 16",
     "setoption name Ponder value false",
     "setoption name Ponder value true",
+    "setoption name UCI_Chess960 value true",
+    "setoption name UCI_Chess960 value false",
+    "position fen 1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb - 0 1 moves e1b1 e8g8 b1b8",
     "position startpos",
     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1",
     "position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1 moves e5d6 e8g8 b7a8q",
@@ -101,17 +105,20 @@ class LineMaker {
     static const char pieces[] = "pnbrqkPNBRQK12345678/";
     std::string fen;
     for (size_t i = Pick(70); i > 0; i--) fen += pieces[Pick(sizeof pieces - 1)];
-    static const char* const tails[] = {" w KQkq - 0 1", " b - e3 0 1", " w Kq h6 99 300", " x", "", " b KQkq a1 -5 -5"};
-    return fen + tails[Pick(6)];
+    static const char* const tails[] = {" w KQkq - 0 1", " b - e3 0 1",       " w Kq h6 99 300",
+                                        " x",            "",                  " b KQkq a1 -5 -5",
+                                        " w HAha - 0 1", " b GBgbKQkqAH e3 0"};
+    return fen + tails[Pick(std::size(tails))];
   }
 
   std::string RandomMoves() {
-    static const char* const known[] = {"e2e4", "e7e5", "g1f3", "e1g1", "a7a8q", "a7a8Q", "e7e8n", "h2h1k",
-                                        "0000", "a1a1", "i9i9", "e2",   "e2e4e5", "-",   "x"};
+    static const char* const known[] = {"e2e4", "e7e5", "g1f3", "e1g1",   "a7a8q", "a7a8Q", "e7e8n", "h2h1k",
+                                        "0000", "a1a1", "i9i9", "e2",     "e2e4e5", "-",    "x",     "e1h1",
+                                        "e8a8", "b1a1"};
     std::string moves;
     for (size_t i = Pick(12); i > 0; i--) {
       if (Pick(2)) {
-        moves += known[Pick(15)];
+        moves += known[Pick(std::size(known))];
       } else {
         moves += char('a' + Pick(10));
         moves += char('0' + Pick(10));

@@ -118,6 +118,7 @@ TEST_F(UciTest, UciReplyIsExact) {
                                "option name Move Overhead type spin default 30 min 0 max 5000\n"
                                "option name Clear Hash type button\n"
                                "option name MultiPV type spin default 1 min 1 max 256\n"
+                               "option name UCI_Chess960 type check default false\n"
                                "uciok\n";
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";
@@ -579,6 +580,66 @@ TEST_F(UciTest, PonderOptionDecidesThePonderMove) {
   EXPECT_EQ(Go("go wtime 3000 btime 3000", 3000 + Prompt).find(" ponder "), std::string::npos);
   engine.Send("setoption name PONDER value TRUE");
   EXPECT_NE(Go("go wtime 3000 btime 3000", 3000 + Prompt).find(" ponder "), std::string::npos);
+}
+
+// Castling through the pipes with UCI_Chess960 off and on: the moves of a
+// position line reach the position of the FEN beside them (stopping where a
+// token is not a castling in that notation), and the one mating move of a
+// position comes back as "bestmove" and leads the line of the last info.
+TEST_F(UciTest, Chess960OptionDecidesHowCastlingIsWritten) {
+  const std::string italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6";
+  const std::string beforeCastling = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  const std::string afterCastling = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4";
+  const std::string rooksOnBAndG = "position fen 1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb - 0 1 moves ";
+  struct Case {
+    bool chess960;
+    std::string position;
+    std::string reached;  // FEN
+  } cases[] = {
+      {false, italian + " e1g1", afterCastling},
+      {false, italian + " e1h1 a7a6", beforeCastling},
+      {false, rooksOnBAndG + "e1b1 e8g8", "1r3rk1/1p4p1/8/8/8/8/1P4P1/2KR2R1 w - - 2 2"},
+      {false, "position fen 4k3/8/8/8/8/8/8/5K1R w H - 0 1 moves f1h1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+      {false, "position fen 4k3/8/8/8/8/8/8/5K1R w H - 0 1 moves f1g1", "4k3/8/8/8/8/8/8/6KR b - - 1 1"},
+      {true, italian + " e1h1", afterCastling},
+      {true, italian + " e1g1 a7a6", beforeCastling},
+      {true, rooksOnBAndG + "e1b1 e8g8", "1r3rk1/1p4p1/8/8/8/8/1P4P1/2KR2R1 w - - 2 2"},
+      {true, "position fen 4k3/8/8/8/8/8/8/5K1R w H - 0 1 moves f1h1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+  };
+  engine.Send("position fen " + beforeCastling);
+  const std::string unmoved = Eval();
+  engine.Send("position fen " + afterCastling);
+  ASSERT_NE(Eval(), unmoved) << "castled and uncastled must evaluate differently";
+  for (const Case& c : cases) {
+    engine.Send(std::string("setoption name UCI_Chess960 value ") + (c.chess960 ? "true" : "false"));
+    engine.Send(c.position);
+    const std::string got = Eval();
+    engine.Send("position fen " + c.reached);
+    EXPECT_EQ(got, Eval()) << c.chess960 << " " << c.position;
+  }
+
+  struct Mate {
+    bool chess960;
+    const char* fen;
+    const char* move;
+  } mates[] = {
+      {false, "8/8/8/8/8/1PPk1P2/1P3P2/R3K1N1 w Q - 0 1", "e1c1"},
+      {true, "8/8/8/8/8/1PPk1P2/1P3P2/R3K1N1 w Q - 0 1", "e1a1"},
+      {false, "4rkr1/4p1p1/8/8/2B5/8/8/6KR w H - 0 1", "g1h1"},
+      {true, "4rkr1/4p1p1/8/8/2B5/8/8/6KR w H - 0 1", "g1h1"},
+  };
+  for (const Mate& m : mates) {
+    engine.Send(std::string("setoption name UCI_Chess960 value ") + (m.chess960 ? "true" : "false"));
+    engine.Send(std::string("position fen ") + m.fen);
+    engine.Send("go depth 4");
+    std::string line;
+    std::vector<std::string> before;
+    ASSERT_TRUE(engine.WaitFor("bestmove ", line, 5000 * SlowFactor, &before)) << m.fen;
+    EXPECT_EQ(line, std::string("bestmove ") + m.move) << m.chess960 << " " << m.fen;
+    ASSERT_FALSE(before.empty()) << m.fen;
+    const std::string& last = before.back();
+    EXPECT_NE(last.find(std::string(" pv ") + m.move), std::string::npos) << last;
+  }
 }
 
 TEST_F(UciTest, HashResizeKeepsTheEngineAnswering) {
