@@ -53,11 +53,15 @@ struct Judgement {
 
 class Referee {
  public:
-  bool Start(const std::string& path) {
+  // With chess960 the referee reads Chess960 FENs and lists castling as the
+  // king taking its own rook.
+  bool Start(const std::string& path, bool chess960 = false) {
     if (!engine_.Start(path)) return false;
     engine_.Send("uci");
     std::string line;
-    return engine_.WaitFor("uciok", line, AnswerMs);
+    if (!engine_.WaitFor("uciok", line, AnswerMs)) return false;
+    if (chess960) engine_.Send("setoption name UCI_Chess960 value true");
+    return true;
   }
 
   bool Judge(const std::string& position, Judgement& j) {
@@ -188,6 +192,82 @@ TEST(SelfPlay, GamesEndWithLegalMovesInTime) {
         });
     std::printf("game %d: %d plies, %s, slowest move %lld ms\n", game + 1, end.Plies, end.Result.c_str(), slowest);
   }
+  for (EngineProcess& p : players) {
+    p.Send("quit");
+    EXPECT_EQ(p.WaitExit(AnswerMs), 0);
+  }
+}
+
+// The Chess960 games are played to their end by mate, repetition or the
+// fifty-move rule, so they search a fixed number of nodes a move; the slow
+// builds stop the longest of them earlier.
+const char* const Chess960GoLine = "go nodes 5000";
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int Chess960PlyCap = 200;
+#else
+constexpr int Chess960PlyCap = 1000;
+#endif
+
+// Chess960 start positions: the king beside both rooks and on its short
+// destination, rooks on b and g with the king on its long destination, the
+// king between rooks on a and c, rooks on the corners with the king off
+// e, and others; two written with KQkq.
+const char* const Chess960Openings[] = {
+    "position fen bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1 moves",
+    "position fen qrkbbnrn/pppppppp/8/8/8/8/PPPPPPPP/QRKBBNRN w GBgb - 0 1 moves",
+    "position fen rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1 moves",
+    "position fen nrbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/NRBKQBNR w KQkq - 0 1 moves",
+    "position fen rnbbqkrn/pppppppp/8/8/8/8/PPPPPPPP/RNBBQKRN w GAga - 0 1 moves",
+    "position fen nbrkbqrn/pppppppp/8/8/8/8/PPPPPPPP/NBRKBQRN w GCgc - 0 1 moves",
+    "position fen brknqnrb/pppppppp/8/8/8/8/PPPPPPPP/BRKNQNRB w KQkq - 0 1 moves",
+    "position fen rkbnqbrn/pppppppp/8/8/8/8/PPPPPPPP/RKBNQBRN w GAga - 0 1 moves",
+};
+
+// Whether move, in the position of the FEN, is a king onto its own rook.
+bool IsCastlingIn(const std::string& fen, const std::string& move) {
+  char board[64] = {};
+  int sq = 56;
+  for (const char c : fen.substr(0, fen.find(' '))) {
+    if (c == '/') {
+      sq -= 16;
+    } else if (c >= '1' && c <= '8') {
+      sq += c - '0';
+    } else if (sq >= 0 && sq < 64) {
+      board[sq++] = c;
+    }
+  }
+  if (move.size() < 4) return false;
+  const int from = (move[1] - '1') * 8 + (move[0] - 'a'), to = (move[3] - '1') * 8 + (move[2] - 'a');
+  if (from < 0 || from > 63 || to < 0 || to > 63) return false;
+  return (board[from] == 'K' && board[to] == 'R') || (board[from] == 'k' && board[to] == 'r');
+}
+
+TEST(SelfPlay, Chess960GamesEndWithLegalMoves) {
+  const std::string refereePath = FindReferee();
+  if (refereePath.empty()) GTEST_SKIP() << "stockfish is not installed";
+  Referee referee;
+  ASSERT_TRUE(referee.Start(refereePath, true));
+  EngineProcess players[2];
+  for (EngineProcess& p : players) {
+    ASSERT_TRUE(p.Start(VEXAL_BINARY));
+    p.Send("setoption name UCI_Chess960 value true");
+  }
+  int castlings = 0;
+  for (int game = 0; game < int(std::size(Chess960Openings)); game++) {
+    ASSERT_TRUE(NewGame(players));
+    int gameCastlings = 0;
+    const TGameEnd end = PlayGame(referee, Chess960Openings[game], Chess960PlyCap,
+                                  [&](int ply, const std::string& position, const Judgement& j) {
+                                    long long us = 0;
+                                    const std::string move = BestMove(players[(ply + game) % 2], position, Chess960GoLine, us);
+                                    gameCastlings += IsCastlingIn(j.fen, move);
+                                    return move;
+                                  });
+    castlings += gameCastlings;
+    std::printf("Chess960 game %d: %d plies, %s, %d castlings\n", game + 1, end.Plies, end.Result.c_str(),
+                gameCastlings);
+  }
+  std::printf("%d castlings in all\n", castlings);
   for (EngineProcess& p : players) {
     p.Send("quit");
     EXPECT_EQ(p.WaitExit(AnswerMs), 0);
