@@ -192,6 +192,7 @@ void Identification() {
                                "option name Move Overhead type spin default 30 min 0 max 5000\n"
                                "option name Clear Hash type button\n"
                                "option name MultiPV type spin default 1 min 1 max 256\n"
+                               "option name UCI_Chess960 type check default false\n"
                                "uciok\n";
   const std::string got = e.RawUntil("uciok\n", Reply);
   Check(got == expected, "the uci reply byte for byte, " + Tag, Shown(got));
