@@ -382,8 +382,8 @@ TEST(TablebaseLoad, ADamagedTableFailsItsProbesAndNothingElse) {
   std::filesystem::copy_file(std::filesystem::path(TablePath) / "KQvK.rtbw", folder / "KQvK.rtbw");
   {
     // The first 100 bytes of KRvK's table.
-    std::FILE* in = std::fopen((std::filesystem::path(TablePath) / "KRvK.rtbw").c_str(), "rb");
-    std::FILE* out = std::fopen((folder / "KRvK.rtbw").c_str(), "wb");
+    std::FILE* in = std::fopen((std::filesystem::path(TablePath) / "KRvK.rtbw").string().c_str(), "rb");
+    std::FILE* out = std::fopen((folder / "KRvK.rtbw").string().c_str(), "wb");
     ASSERT_TRUE(in != nullptr && out != nullptr);
     char head[100];
     ASSERT_EQ(std::fread(head, 1, sizeof head, in), sizeof head);
