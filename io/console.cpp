@@ -1,5 +1,6 @@
 // The platform-independent half of the console layer: where a line ends in
-// the buffered input, taking it out trimmed, and framing an output line.
+// the buffered input, dropping lines too long to keep, taking a line out
+// trimmed, and framing an output line.
 #include "io/console.h"
 
 #include <cstring>
@@ -10,15 +11,98 @@ TInputBuffer Input;
 
 namespace {
 
+// How often one look at the input may refill the buffer while it throws
+// away a line too long to keep: a bound on what one poll of the search can
+// cost, whatever floods the input (a megabyte at most).
+constexpr int MaxRefillsPerLook = 16;
+
+// Index of the first line end (a line feed or a carriage return) among the
+// waiting bytes, -1 when there is none; bytes scanned once are not scanned
+// again while they wait.
+int FirstLineEnd() {
+  const char* from = Input.Bytes + Input.Scanned;
+  const size_t count = size_t(Input.Length - Input.Scanned);
+  const char* lineFeed = static_cast<const char*>(std::memchr(from, '\n', count));
+  const char* carriageReturn =
+      static_cast<const char*>(std::memchr(from, '\r', lineFeed ? size_t(lineFeed - from) : count));
+  const char* end = carriageReturn ? carriageReturn : lineFeed;
+  if (end == nullptr) {
+    Input.Scanned = Input.Length;
+    return -1;
+  }
+  Input.Scanned = int(end - Input.Bytes);
+  return Input.Scanned;
+}
+
+// Takes n waiting bytes out. Only the start moves, so many short lines
+// waiting together cost no copying.
+void Discard(int n) {
+  Input.Start += n;
+  if (Input.Start == Input.Length) Input.Start = Input.Length = 0;
+  Input.Scanned = Input.Start;
+}
+
+// Moves the waiting bytes to the front, to make room behind them.
+void Compact() {
+  const int waiting = Input.Length - Input.Start;
+  std::memmove(Input.Bytes, Input.Bytes + Input.Start, size_t(waiting));
+  Input.Scanned -= Input.Start;
+  Input.Start = 0;
+  Input.Length = waiting;
+}
+
+// Whatever waits in the buffer's last bytes is moved to the front only when
+// the end of the buffer is reached: a copy for a buffer's worth of input.
+void Refill() {
+  if (Input.Length == InputBufferSize && Input.Start > 0) Compact();
+  TakeWaitingInput();
+}
+
 int CompleteLineLength() {
-  for (int i = 0; i < Input.Length; i++)
-    if (Input.Bytes[i] == '\n' || Input.Bytes[i] == '\r') return i + 1;
-  if (Input.Length == InputBufferSize) return InputBufferSize;
-  if (Input.Closed) return Input.Length;  // a last line without its line end
-  return 0;
+  for (int refills = 0;;) {
+    if (Input.Dropping) {
+      const int end = FirstLineEnd();
+      if (end >= 0) {
+        Discard(end + 1 - Input.Start);  // the line end of the dropped line goes with it
+        Input.Dropping = false;
+      } else {
+        Discard(Input.Length - Input.Start);
+        if (Input.Closed || ++refills > MaxRefillsPerLook) return 0;
+        Refill();
+        if (Input.Length == 0) return 0;
+        continue;
+      }
+    }
+    const int end = FirstLineEnd();
+    if (end >= 0) return end + 1 - Input.Start;
+    if (Input.Length - Input.Start > MaxInputLine) {
+      // A full buffer and no line end: the line is longer than any kept.
+      // Not a byte of it may reach the dispatcher, which finds some
+      // commands anywhere in a line, so all of it goes, up to its line end.
+      Input.Dropping = true;
+      continue;
+    }
+    if (Input.Closed) return Input.Length - Input.Start;  // a last line without its line end
+    if (Input.Length < InputBufferSize) return 0;
+    // The line began late in the buffer and has reached its end: room is
+    // made in front and the rest is read.
+    if (++refills > MaxRefillsPerLook) {
+      Compact();
+      return 0;
+    }
+    Refill();
+  }
 }
 
 }  // namespace
+
+void ClearInput() {
+  Input.Start = 0;
+  Input.Length = 0;
+  Input.Scanned = 0;
+  Input.Dropping = false;
+  Input.Closed = false;
+}
 
 void WriteLine(const std::string& text) {
   std::string line;
@@ -29,25 +113,26 @@ void WriteLine(const std::string& text) {
 }
 
 i32 InputAvailable() {
-  TakeWaitingInput();
+  Refill();
   return CompleteLineLength();
 }
 
 std::string ReadLine(int n) {
+  const int waiting = Input.Length - Input.Start;
   if (n < 0) n = 0;
-  if (n > Input.Length) n = Input.Length;
+  if (n > waiting) n = waiting;
+  const char* bytes = Input.Bytes + Input.Start;
   // A zero byte ends the text, as it would end a C string.
-  const void* zero = std::memchr(Input.Bytes, 0, size_t(n));
-  const size_t textLength = zero ? size_t(static_cast<const char*>(zero) - Input.Bytes) : size_t(n);
-  std::string text(Input.Bytes, textLength);
-  std::memmove(Input.Bytes, Input.Bytes + n, size_t(Input.Length - n));
-  Input.Length -= n;
+  const void* zero = std::memchr(bytes, 0, size_t(n));
+  const size_t textLength = zero ? size_t(static_cast<const char*>(zero) - bytes) : size_t(n);
+  std::string text(bytes, textLength);
+  Discard(n);
   return Trim(text);
 }
 
 bool InputEnded() {
-  TakeWaitingInput();
-  return Input.Closed && Input.Length == 0;
+  // Whatever waits is sorted out first: bytes of a dropped line are no line.
+  return InputAvailable() == 0 && Input.Closed && Input.Length == Input.Start;
 }
 
 std::string Trim(const std::string& s) {

@@ -7,7 +7,13 @@
 
 #include "core/types.h"
 
-constexpr int InputBufferSize = 8192;
+// The longest input line that is read whole, its line end not counted. A
+// position line with as many moves as the game history holds (3968, some
+// 20 kB) fits with room to spare; a longer line is dropped entirely, so no
+// piece of it can ever run as a command.
+constexpr int MaxInputLine = 65536;
+// The input buffer holds one longest line with its line end.
+constexpr int InputBufferSize = MaxInputLine + 1;
 
 // Takes the standard handles and decides the console flag.
 void InitConsole();
@@ -18,9 +24,11 @@ void SetInputDescriptor(int fd);
 void WriteRaw(const char* bytes, int count);
 void WriteLine(const std::string& text);
 
-// Bytes of the first complete line waiting (line end included), 8192 when
-// the buffer is full, 0 when no complete line is waiting. At end of input a
-// last unterminated line counts as complete.
+// Bytes of the first complete line waiting (line end included), 0 when no
+// complete line is waiting. A line end is a line feed or a carriage return.
+// At end of input a last unterminated line counts as complete. A line longer
+// than MaxInputLine is never announced: its bytes are thrown away as they
+// come, up to and including its line end.
 i32 InputAvailable();
 // Takes n bytes announced by InputAvailable and returns them trimmed of
 // leading and trailing characters below code 33.
@@ -29,8 +37,6 @@ std::string ReadLine(int n);
 bool InputEnded();
 // Blocks up to timeoutMs (negative: without limit) until input may be
 // available or has ended; returns at once when a line is already waiting.
-// Windows input that can be neither peeked nor counted (a file, or a pipe
-// Wine cannot peek) is read here with a blocking read, whatever the limit.
 void WaitForInput(int timeoutMs);
 
 // Milliseconds from a monotonic clock, as a wrapping 32-bit count.

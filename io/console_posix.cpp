@@ -20,8 +20,7 @@ bool ConsoleInput = false;
 void ResetInput(int fd) {
   InputFd = fd;
   ConsoleInput = isatty(fd) == 1;
-  Input.Closed = false;
-  Input.Length = 0;
+  ClearInput();
 }
 
 }  // namespace

@@ -40,11 +40,18 @@ DWORD ConsoleMode = 0;
 constexpr DWORD MaxPeekedEvents = 4096;
 INPUT_RECORD Events[MaxPeekedEvents];
 
+// A console read asks for no more than this, as it always has (old
+// consoles fail larger reads); a longer line comes in several reads.
+constexpr int ConsoleReadSize = 8192;
+// The last console read stopped inside a line: the console holds the rest
+// and hands it over at once, with no Enter queued for it.
+bool ConsoleLineUnfinished = false;
+
 void ResetInput(HANDLE handle) {
   InputHandle = handle;
   InputSource = GetConsoleMode(handle, &ConsoleMode) ? Source::Console : Source::Pipe;
-  Input.Closed = false;
-  Input.Length = 0;
+  ConsoleLineUnfinished = false;
+  ClearInput();
 }
 
 // A console read in line mode returns only once Enter has been pressed, so
@@ -86,13 +93,20 @@ void TakeWaitingInput() {
   if (Input.Closed || Input.Length == InputBufferSize) return;
   switch (InputSource) {
     case Source::Console:
-      if (ConsoleLineQueued()) ReadIntoBuffer(DWORD(InputBufferSize - Input.Length));
+      if (ConsoleLineUnfinished || ConsoleLineQueued()) {
+        const int space = InputBufferSize - Input.Length;
+        const int ask = space < ConsoleReadSize ? space : ConsoleReadSize;
+        const int before = Input.Length;
+        ReadIntoBuffer(DWORD(ask));
+        // A line read whole ends in its line feed.
+        ConsoleLineUnfinished = Input.Length - before == ask && Input.Bytes[Input.Length - 1] != '\n';
+      }
       return;
     case Source::Pipe:
-      // The peek fills the rest of the 8192-byte window; what it saw is then
-      // taken out of the pipe, which cannot block. Peeking again after a
-      // read notices a writer that has gone, so a last line without its line
-      // end is complete at once.
+      // The peek fills the rest of the buffer; what it saw is then taken
+      // out of the pipe, which cannot block. Peeking again after a read
+      // notices a writer that has gone, so a last line without its line end
+      // is complete at once.
       while (!Input.Closed && Input.Length < InputBufferSize) {
         DWORD peeked = 0;
         const DWORD space = DWORD(InputBufferSize - Input.Length);

@@ -1,13 +1,20 @@
 // The input layer on a real pipe, in-process and through the built engine:
-// complete lines only, CR LF, the 8192-byte cut, end of input, trimming,
-// and the command loop's exits.
+// complete lines only, CR LF, long lines whole and overlong ones dropped,
+// end of input, trimming, and the command loop's exits.
 #include <gtest/gtest.h>
 
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "io/console.h"
+#include <fcntl.h>
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #else
 #include "engine_process.h"
@@ -58,15 +65,101 @@ TEST(InputLayer, CarriageReturnEndsALineAndLineFeedGivesAnEmptyOne) {
   EXPECT_EQ(InputAvailable(), 0);
 }
 
-TEST(InputLayer, AFullBufferIsReadAsOneLine) {
+// Feeds bytes in pieces no pipe refuses, taking every line announced
+// after each piece; at the end, ends the input when asked to.
+std::vector<std::string> LinesOf(const std::string& bytes, bool endInput) {
   TFeed feed;
-  feed.Put(std::string(9000, 'x'));
-  ASSERT_EQ(InputAvailable(), InputBufferSize);
-  EXPECT_EQ(ReadLine(InputBufferSize), std::string(InputBufferSize, 'x'));
-  EXPECT_EQ(InputAvailable(), 0);  // the rest waits for its line end
-  feed.Put("\n");
-  ASSERT_EQ(InputAvailable(), 9000 - InputBufferSize + 1);
-  EXPECT_EQ(ReadLine(9000 - InputBufferSize + 1), std::string(9000 - InputBufferSize, 'x'));
+  std::vector<std::string> lines;
+  auto take = [&] {
+    for (int n; (n = InputAvailable()) > 0;) lines.push_back(ReadLine(n));
+  };
+  for (size_t at = 0; at < bytes.size(); at += 4096) {
+    feed.Put(bytes.substr(at, 4096));
+    take();
+  }
+  if (endInput) {
+    feed.End();
+    take();
+    EXPECT_TRUE(InputEnded());
+  }
+  return lines;
+}
+
+TEST(InputLayer, LongLinesAreReadWholeAndLongerOnesDropped) {
+  const std::string longest(MaxInputLine, 'x'), tooLong(MaxInputLine + 1, 'x');
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool endInput;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a line of the old 8192-byte buffer and more", std::string(8192, 'x') + "quit\n", false,
+       {std::string(8192, 'x') + "quit"}},
+      {"the longest line", longest + "\nisready\n", false, {longest, "isready"}},
+      {"the longest line at end of input", longest, true, {longest}},
+      {"one byte more", tooLong + "\nisready\n", false, {"isready"}},
+      {"the longest line behind another", "stop\n" + longest + "\nuci\n", false, {"stop", longest, "uci"}},
+      {"one byte more behind another", "stop\n" + tooLong + "\nuci\n", false, {"stop", "uci"}},
+      {"one byte more at end of input", tooLong, true, {}},
+      {"a command in the tail", tooLong + "quit\r\nstop\r\n", false, {"", "stop", ""}},
+      {"many buffers long", std::string(5 * InputBufferSize, 'x') + " go infinite\nisready\n", false, {"isready"}},
+      {"zero bytes", std::string(3 * InputBufferSize, '\0') + "\nstop\n", false, {"stop"}},
+      {"two in a row", tooLong + "\n" + tooLong + "\ruci\n", false, {"uci"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LinesOf(c.bytes, c.endInput), c.lines) << c.what;
+}
+
+// A line that arrives slowly is announced only once its line end is there,
+// and one that grows too long on the way is dropped whatever follows in it.
+TEST(InputLayer, ALongLineArrivingInPieces) {
+  TFeed feed;
+  feed.Put(std::string(40000, 'x'));
+  EXPECT_EQ(InputAvailable(), 0);
+  feed.Put(std::string(20000, 'y'));
+  EXPECT_EQ(InputAvailable(), 0);
+  feed.Put("z\n");
+  ASSERT_EQ(InputAvailable(), 60002);
+  EXPECT_EQ(ReadLine(60002), std::string(40000, 'x') + std::string(20000, 'y') + "z");
+  feed.Put(std::string(40000, 'x'));
+  EXPECT_EQ(InputAvailable(), 0);
+  feed.Put(std::string(40000, 'y'));
+  EXPECT_EQ(InputAvailable(), 0);
+  feed.Put("quit\nstop\n");
+  ASSERT_EQ(InputAvailable(), 5);
+  EXPECT_EQ(ReadLine(5), "stop");
+}
+
+// A file as the input. On Windows it can be neither peeked nor counted and
+// a thread of the input layer reads it; the lines and the end of input must
+// be those a pipe gives.
+TEST(InputLayer, AFileAsInput) {
+  const std::string path = testing::TempDir() + "vexal_file_input.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "isready\n" << std::string(2 * InputBufferSize, 'x') << "quit\nstop\r\nquit";
+  }
+#if defined(_WIN32)
+  const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  const int fd = open(path.c_str(), O_RDONLY);
+#endif
+  ASSERT_GE(fd, 0);
+  SetInputDescriptor(fd);
+  std::vector<std::string> lines;
+  const u32 start = TickCount();
+  bool ended = false;
+  while (!(ended = InputEnded()) && TickCount() - start < 10000) {
+    const int n = InputAvailable();
+    if (n > 0)
+      lines.push_back(ReadLine(n));
+    else
+      WaitForInput(100);
+  }
+  SetInputDescriptor(0);
+  close(fd);
+  std::remove(path.c_str());
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(lines, (std::vector<std::string>{"isready", "stop", "", "quit"}));
 }
 
 TEST(InputLayer, EndOfInputCompletesTheLastLine) {
@@ -221,7 +314,7 @@ TEST(EngineInput, SilentAtStartAndEndsWithItsInput) {
 TEST(EngineInput, QuitLines) {
   const std::string quitting[] = {"quit\n", "  quit  \n", "quit\r\n", "\r\n\r\n  \r\nquit\r\n",
                                   std::string(9000, 'x') + "\nquit\n",
-                                  std::string(InputBufferSize, 'x') + "quit\n"};  // cut after 8192 bytes
+                                  std::string(MaxInputLine + 1, 'x') + "\nquit\n"};
   for (const std::string& input : quitting) {
     EngineProcess engine;
   ASSERT_TRUE(engine.Start(VEXAL_BINARY));
@@ -233,7 +326,8 @@ TEST(EngineInput, QuitLines) {
 }
 
 TEST(EngineInput, LinesThatDoNotQuit) {
-  const std::string staying[] = {"QUIT\n", "quit now\n", "qu it\n", "quit", std::string(InputBufferSize - 1, 'x') + "quit\n"};
+  const std::string staying[] = {"QUIT\n", "quit now\n", "qu it\n", "quit", std::string(8192, 'x') + "quit\n",
+                                 std::string(MaxInputLine, 'x') + "quit\n", std::string(InputBufferSize, 'x') + "quit\n"};
   for (const std::string& input : staying) {
     EngineProcess engine;
   ASSERT_TRUE(engine.Start(VEXAL_BINARY));
@@ -243,6 +337,38 @@ TEST(EngineInput, LinesThatDoNotQuit) {
     ASSERT_TRUE(engine.EndsWithin(Patience)) << input.substr(0, 20);
     EXPECT_EQ(engine.ExitCode(), 0);
   }
+}
+
+// Whatever command a long line carries in its tail, none of it runs: a
+// line up to the bound is one line, which starts with no command, and a
+// longer one is dropped. The eval and the readyok after it are the next
+// two lines, so nothing was answered, searched, reset or quit.
+TEST(EngineInput, NothingOfTheTailOfALongLineRuns) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+  engine.Send("position startpos moves e2e4");
+  engine.Send("eval");
+  std::string score;
+  ASSERT_TRUE(engine.ReadLine(score, Patience));
+  ASSERT_NE(score, "Score = 10") << "the position must evaluate unlike the start position";
+  const char* const tails[] = {"quit", "go infinite", "isready", "uci", "eval", "position startpos", "ucinewgame"};
+  const int pads[] = {8192, 8192 + 5000, MaxInputLine + 1, 5 * MaxInputLine};
+  for (const char* tail : tails) {
+    for (int pad : pads) {
+      // Kept lines go to the dispatcher, which still finds "ucinewgame" anywhere.
+      if (pad + int(std::strlen(tail)) <= MaxInputLine && std::string(tail) == "ucinewgame") continue;
+      engine.SendRaw(std::string(size_t(pad), 'x') + tail + (pad % 2 ? "\r\n" : "\n"));
+      engine.Send("eval");
+      engine.Send("isready");
+      std::string first, second;
+      ASSERT_TRUE(engine.ReadLine(first, Patience)) << pad << " + " << tail;
+      ASSERT_TRUE(engine.ReadLine(second, Patience)) << pad << " + " << tail;
+      EXPECT_EQ(first, score) << pad << " + " << tail;
+      EXPECT_EQ(second, "readyok") << pad << " + " << tail;
+    }
+  }
+  engine.Send("quit");
+  EXPECT_EQ(engine.WaitExit(Patience), 0);
 }
 
 TEST(EngineInput, ALineInTwoPieces) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "io/console.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ unsigned FromEnvironment(const char* name, unsigned fallback) {
   return text && *text ? unsigned(std::strtoul(text, nullptr, 10)) : fallback;
 }
 constexpr int AnswerMs = 5000 * SlowFactor;
-constexpr int EngineLineLimit = 8192;  // a longer line reaches the engine in pieces
 
 const std::vector<std::string> Templates = {
     "uci",
@@ -68,7 +68,11 @@ class LineMaker {
       case 7: case 8: return "position startpos moves " + RandomMoves();
       case 9: return RandomGo();
       case 10: return "setoption name " + std::string(Pick(2) ? "Hash" : "Ponder") + " value " + Numbers[Pick(Numbers.size())];
-      default: return std::string(EngineLineLimit - 100 + Pick(3 * EngineLineLimit), "abcdefgh12345678 /"[Pick(18)]);
+      default: {
+        // Around the old 8192-byte buffer, and around the longest line kept.
+        const size_t length = Pick(2) ? 8092 + Pick(3 * 8192) : MaxInputLine - 100 + Pick(3 * MaxInputLine);
+        return std::string(length, "abcdefgh12345678 /"[Pick(18)]);
+      }
     }
   }
 
@@ -148,19 +152,15 @@ std::string Trimmed(const std::string& s) {
 }
 
 // The lines the engine will read out of one sent line: a carriage return
-// ends a line too, a line longer than the input buffer arrives in pieces of
-// that size, and a zero byte ends the text of a piece.
+// ends a line too, a line longer than MaxInputLine never arrives, and a
+// zero byte ends the text of a line.
 std::vector<std::string> EngineLines(const std::string& sent) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (;;) {
     const size_t cr = sent.find('\r', start);
     const std::string piece = sent.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
-    const size_t withEnd = piece.size() + 1;
-    for (size_t at = 0; at < withEnd; at += EngineLineLimit) {
-      const std::string chunk = piece.substr(at, EngineLineLimit);
-      lines.push_back(Trimmed(chunk.substr(0, chunk.find('\0'))));
-    }
+    if (piece.size() <= size_t(MaxInputLine)) lines.push_back(Trimmed(piece.substr(0, piece.find('\0'))));
     if (cr == std::string::npos) return lines;
     start = cr + 1;
   }

@@ -34,6 +34,12 @@ bool LegalAfter(const std::string& positionLine, const std::string& move) {
   return FindLegalMove(board, move) != 0;
 }
 
+TBoard& BoardOf(const std::string& fen) {
+  static TBoard board;
+  SetPosition(fen, board);
+  return board;
+}
+
 // Coordinate text: two square names and an optional promotion letter.
 bool IsMoveText(const std::string& t) {
   auto square = [&](size_t i) { return t[i] >= 'a' && t[i] <= 'h' && t[i + 1] >= '1' && t[i + 1] <= '8'; };
@@ -208,6 +214,44 @@ TEST_F(UciTest, PositionMovesArePlayedOnlyWhileLegal) {
       EXPECT_TRUE(LegalAfter(c.position, move)) << c.position << " -> " << answer;
     else
       EXPECT_EQ(c.answers.count(move), 1u) << c.position << " -> " << answer;
+  }
+}
+
+// A legal game as long as wanted: two knights go out and back, so the
+// position comes back every four moves.
+std::string KnightShuffle(int moves, bool kingside = true) {
+  static const char* const cycles[2][4] = {{"b1c3", "b8c6", "c3b1", "c6b8"}, {"g1f3", "g8f6", "f3g1", "f6g8"}};
+  std::string text;
+  for (int i = 0; i < moves; i++) text += std::string(" ") + cycles[kingside][i % 4];
+  return text;
+}
+
+// Position lines of thousands of moves, some 20 kB, are read whole: every
+// move the game history holds is played (the last four decide the position
+// the eval shows), and moves beyond it are ignored. Either way the side to
+// move answers with a legal move.
+TEST_F(UciTest, PositionLinesWithThousandsOfMoves) {
+  const std::string tail = " e2e4 e7e5 g1f3 d7d6";  // each of its first moves changes the eval
+  const std::string tailFen = "rnbqkbnr/ppp2ppp/3p4/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3";
+  engine.Send("position fen " + tailFen);
+  const std::string expected = Eval();
+  ASSERT_NE(expected, "Score = 10");
+  ASSERT_EQ(MaxGameMoves, 3968) << "the lines below are cut to the history's size";
+  const struct {
+    int moves;
+    std::string line;
+  } cases[] = {
+      {3900, "position startpos moves" + KnightShuffle(3896) + tail},
+      // 3968 moves fit; the 1032 after them would move both bishops.
+      {5000, "position startpos moves" + KnightShuffle(3964) + tail + " f1c4 f8e7" + KnightShuffle(1030, false)},
+  };
+  for (const auto& c : cases) {
+    engine.Send("position startpos");
+    engine.Send(c.line);
+    EXPECT_EQ(Eval(), expected) << c.moves << " moves";
+    const std::string answer = Go("go wtime 1000 btime 1000", 1000 + Prompt);
+    EXPECT_NE(FindLegalMove(BoardOf(tailFen), answer.substr(0, answer.find(' '))), 0u)
+        << c.moves << " moves -> " << answer;
   }
 }
 

@@ -19,8 +19,8 @@ for src in $(find core io board movegen search eval engine -name '*.cpp' ! -path
     clang++ $flags -c "$src" -o "$obj" &
   fi
   objs="$objs $obj"
-  # At most six compilers at a time.
-  while [ "$(jobs -p | wc -l)" -ge 6 ]; do sleep 0.2; done
+  # At most JOBS compilers at a time, six unless JOBS says otherwise.
+  while [ "$(jobs -p | wc -l)" -ge "${JOBS:-6}" ]; do sleep 0.2; done
 done
 wait
 clang++ -fsanitize=fuzzer,address,undefined $objs -o "$out/uci_fuzz"
@@ -33,6 +33,10 @@ seed game 'ucinewgame\nposition startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g
 seed fen 'position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1 moves e5d6 e8g8 b7a8q\nfv\n'
 seed go 'position startpos\ngo wtime 60000 btime 60000 winc 1000 binc 1000 movestogo 30\ngo infinite\n'
 seed mate 'position startpos moves f2f3 e7e5 g2g4 d8h4\neval\nfv\n'
+# The byte 0377 and a count k make (k + 1) * 512 bytes of the byte after
+# them: the longest line kept, and lines a little and far longer.
+seed longest '\0377\0177x\nisready\n'
+seed overlong 'position startpos moves e2e4\n\0377\0177xucinewgame\r\n\0377\0377 quit\neval\n'
 
 "$out/uci_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -timeout=20 \
   -dict="$root/tests/fuzz/uci.dict" -artifact_prefix="$out/" "$out/corpus"

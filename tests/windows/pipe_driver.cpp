@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/uci.h"
+#include "io/console.h"
 #include "movegen/legalmoves.h"
 
 namespace {
@@ -251,16 +252,57 @@ void Searches() {
   Check(half.empty() && whole == "readyok\n", "a line sent in two pieces is read once whole",
         Shown(half) + " / " + Shown(whole));
 
-  // 8192 bytes without a line end are one line; what follows starts anew.
-  e.Send(std::string(8192, 'x') + "isready\n");
-  const std::string cut = e.RawUntil("\n", Reply);
-  Check(cut == "readyok\n", "an 8192-byte line is cut at 8192 bytes", Shown(cut));
-  e.Send(std::string(8191, 'x') + "isready\nisready\n");
-  const std::string one = e.RawUntil("readyok\n", Reply) + e.RawWithin(300);
-  Check(one == "readyok\n", "an 8191-byte run and its line end stay one line", Shown(one));
+  // Nothing in the tail of a long line runs: up to the bound it is one
+  // line, which starts with no command; a longer one is dropped whole.
+  for (const int pad : {8192, MaxInputLine - 7, MaxInputLine + 1, 3 * MaxInputLine}) {
+    for (const char* tail : {"isready", "quit", "go infinite"}) {
+      e.Send(std::string(size_t(pad), 'x') + tail + "\nisready\n");
+      const std::string one = e.RawUntil("readyok\n", Reply) + e.RawWithin(100);
+      Check(one == "readyok\n", "nothing of the tail of a line of " + std::to_string(pad) + " bytes and " + tail + " runs",
+            Shown(one));
+    }
+  }
 
   e.Send("quit\r\n");
   Check(e.EndsWithin(Reply) == 0, "quit with CR LF ends the program with code 0");
+}
+
+// A legal game as long as wanted: the knights go out and back.
+std::string KnightShuffle(int moves, bool kingside = true) {
+  static const char* const cycles[2][4] = {{"b1c3", "b8c6", "c3b1", "c6b8"}, {"g1f3", "g8f6", "f3g1", "f6g8"}};
+  std::string text;
+  for (int i = 0; i < moves; i++) text += std::string(" ") + cycles[kingside][i % 4];
+  return text;
+}
+
+// Position lines of thousands of moves are read whole: the moves the game
+// history holds are played, the rest ignored, and the side to move answers.
+void LongPositionLines() {
+  Engine e;
+  Check(e.Start(Program), "the program starts");
+  const std::string tail = " e2e4 e7e5 g1f3 d7d6";
+  const std::string tailPosition = "position fen rnbqkbnr/ppp2ppp/3p4/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3";
+  e.Send(tailPosition + "\neval\n");
+  const std::string expected = e.Line(Reply);
+  const struct {
+    int moves;
+    std::string line;
+  } cases[] = {
+      {3900, "position startpos moves" + KnightShuffle(3896) + tail},
+      {5000, "position startpos moves" + KnightShuffle(3964) + tail + " f1c4 f8e7" + KnightShuffle(1030, false)},
+  };
+  for (const auto& c : cases) {
+    e.Send(c.line + "\neval\ngo wtime 1000 btime 1000\n");
+    const std::string eval = e.Line(Reply);
+    std::string stray;
+    const std::string best = e.AwaitLine("bestmove ", 1000 + Reply, stray);
+    Check(eval == expected && LegalBestMove(tailPosition, best),
+          "a position line of " + std::to_string(c.moves) + " moves plays the first " +
+              std::to_string(c.moves < MaxGameMoves ? c.moves : MaxGameMoves),
+          eval + " / " + expected + " / " + best);
+  }
+  e.Send("quit\n");
+  Check(e.EndsWithin(Reply) == 0, "quit ends the program with code 0");
 }
 
 void EndOfInput() {
@@ -316,6 +358,7 @@ int main(int argc, char** argv) {
   InitTables();
   Identification();
   Searches();
+  LongPositionLines();
   EndOfInput();
   CommandLineModes();
   std::printf("%s: %d failure(s)\n", Failures ? "FAILED" : "passed", Failures);
