@@ -1,8 +1,9 @@
 // The Windows half of the console layer. Standard input is a console, a
 // pipe, or something that can be neither counted nor peeked (a file, or a
-// pipe Wine hands over from a Linux process); the first two are read only
-// when a complete line is known to be waiting, the last one with blocking
-// reads from the idle wait alone, so it never spins.
+// pipe Wine hands over from a Linux process). The first two are read only
+// when a complete line is known to be waiting; the last one by a thread of
+// its own with blocking reads, which stages what it reads for the main
+// thread, so that the search hears "stop" from it as from a pipe.
 #if defined(_WIN32)
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,6 +15,7 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "io/console.h"
 #include "io/input_buffer.h"
@@ -47,7 +49,95 @@ constexpr int ConsoleReadSize = 8192;
 // and hands it over at once, with no Enter queued for it.
 bool ConsoleLineUnfinished = false;
 
+// The reader of input that can be neither peeked nor counted. The thread
+// blocks in ReadFile and stages what it gets; only the main thread touches
+// the shared input buffer, taking the staged bytes over under the lock.
+// When the program ends, the process ends with the thread still in its
+// read: nothing waits for it.
+struct TReader {
+  HANDLE Handle;
+  CRITICAL_SECTION Lock;
+  HANDLE Staged;     // auto-reset: bytes or the end of input have been staged
+  HANDLE SpaceMade;  // auto-reset: the main thread took staged bytes over
+  char Bytes[InputBufferSize];
+  int Length;
+  bool Ended;
+  bool Abandoned;  // the input was pointed elsewhere; the thread only ends
+};
+
+TReader* Reader = nullptr;
+
+DWORD WINAPI ReadInput(void* parameter) {
+  TReader& r = *static_cast<TReader*>(parameter);
+  char chunk[4096];
+  for (;;) {
+    EnterCriticalSection(&r.Lock);
+    const int space = r.Abandoned ? -1 : InputBufferSize - r.Length;
+    LeaveCriticalSection(&r.Lock);
+    if (space < 0) return 0;
+    if (space == 0) {
+      WaitForSingleObject(r.SpaceMade, INFINITE);
+      continue;
+    }
+    DWORD got = 0;
+    const DWORD ask = DWORD(space < int(sizeof chunk) ? space : int(sizeof chunk));
+    // No bytes is the end of input, and a failed read will not get better.
+    const bool read = ReadFile(r.Handle, chunk, ask, &got, nullptr) && got > 0;
+    EnterCriticalSection(&r.Lock);
+    if (read) {
+      std::memcpy(r.Bytes + r.Length, chunk, got);
+      r.Length += int(got);
+    } else {
+      r.Ended = true;
+    }
+    LeaveCriticalSection(&r.Lock);
+    SetEvent(r.Staged);
+    if (!read) return 0;
+  }
+}
+
+// Null when the thread cannot be had; the idle wait then reads by itself.
+TReader* StartReader(HANDLE handle) {
+  TReader* r = new TReader();
+  r->Handle = handle;
+  InitializeCriticalSection(&r->Lock);
+  r->Staged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  r->SpaceMade = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE thread = r->Staged && r->SpaceMade ? CreateThread(nullptr, 0, ReadInput, r, 0, nullptr) : nullptr;
+  if (thread == nullptr) return nullptr;  // what was made stays: this happens once at most
+  CloseHandle(thread);
+  return r;
+}
+
+void TakeStagedInput() {
+  EnterCriticalSection(&Reader->Lock);
+  const int space = InputBufferSize - Input.Length;
+  const int n = Reader->Length < space ? Reader->Length : space;
+  std::memcpy(Input.Bytes + Input.Length, Reader->Bytes, size_t(n));
+  std::memmove(Reader->Bytes, Reader->Bytes + n, size_t(Reader->Length - n));
+  Reader->Length -= n;
+  Input.Length += n;
+  if (Reader->Ended && Reader->Length == 0) Input.Closed = true;
+  LeaveCriticalSection(&Reader->Lock);
+  if (n > 0) SetEvent(Reader->SpaceMade);
+}
+
+void UseReader() {
+  InputSource = Source::File;
+  Reader = StartReader(InputHandle);
+}
+
 void ResetInput(HANDLE handle) {
+  if (Reader != nullptr) {
+    // Only the tests point the input elsewhere. A thread still blocked in
+    // a read of the old input ends when that read returns; its record is
+    // left to it, small and once.
+    EnterCriticalSection(&Reader->Lock);
+    Reader->Abandoned = true;
+    LeaveCriticalSection(&Reader->Lock);
+    SetEvent(Reader->SpaceMade);
+    Reader = nullptr;
+  }
   InputHandle = handle;
   InputSource = GetConsoleMode(handle, &ConsoleMode) ? Source::Console : Source::Pipe;
   ConsoleLineUnfinished = false;
@@ -114,7 +204,7 @@ void TakeWaitingInput() {
           if (MeansEndOfInput(GetLastError()))
             Input.Closed = true;
           else
-            InputSource = Source::File;
+            UseReader();
           return;
         }
         if (peeked == 0) return;
@@ -122,7 +212,8 @@ void TakeWaitingInput() {
       }
       return;
     case Source::File:
-      return;  // read by the idle wait alone
+      if (Reader != nullptr) TakeStagedInput();
+      return;
   }
 }
 
@@ -156,7 +247,10 @@ void WriteRaw(const char* bytes, int count) {
 void WaitForInput(int timeoutMs) {
   if (InputAvailable() > 0 || Input.Closed) return;
   if (InputSource == Source::File) {
-    ReadIntoBuffer(DWORD(InputBufferSize - Input.Length));
+    if (Reader != nullptr)
+      WaitForSingleObject(Reader->Staged, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
+    else
+      ReadIntoBuffer(DWORD(InputBufferSize - Input.Length));  // no thread: only between commands
     return;
   }
   // Neither an anonymous pipe nor a line-mode console can be waited on for

@@ -35,14 +35,21 @@ class Engine {
     if (fromChild_ != nullptr) CloseHandle(fromChild_);
   }
 
-  bool Start(const std::string& path, const std::string& arguments = "") {
+  // The input is a pipe the driver writes to, or the file given, which
+  // can be neither peeked nor counted.
+  bool Start(const std::string& path, const std::string& arguments = "", const char* inputFile = nullptr) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE childIn = nullptr, childOut = nullptr;
-    if (!CreatePipe(&childIn, &toChild_, &inherit, 0)) return false;
+    if (inputFile != nullptr) {
+      childIn = CreateFileA(inputFile, GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+      if (childIn == INVALID_HANDLE_VALUE) return false;
+    } else if (!CreatePipe(&childIn, &toChild_, &inherit, 0)) {
+      return false;
+    }
     if (!CreatePipe(&fromChild_, &childOut, &inherit, 0)) return false;
     // Only the child's ends may be inherited, or the child would hold its
     // own input open and never see it close.
-    SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
+    if (toChild_ != nullptr) SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -305,6 +312,35 @@ void LongPositionLines() {
   Check(e.EndsWithin(Reply) == 0, "quit ends the program with code 0");
 }
 
+// A file as standard input can be neither peeked nor counted; a thread
+// reads it, so the search hears "stop" from it, and its end ends the
+// program. The commands for the search lie far behind "go infinite", beyond
+// what one read before the search takes in.
+void FileInput() {
+  char folder[MAX_PATH], path[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "vxl", 0, path);
+  const std::string commands =
+      "position startpos\ngo infinite\n" + std::string(4 * InputBufferSize, 'x') + "\nisready\nstop\nisready\n";
+  const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(file, commands.data(), DWORD(commands.size()), &put, nullptr);
+  CloseHandle(file);
+  {
+    Engine e;
+    Check(e.Start(Program, "", path), "the program starts with a file as its input");
+    std::string stray;
+    const std::string ready = e.AwaitLine("readyok", Reply, stray);
+    const std::string best = e.AwaitLine("bestmove ", Reply, stray);
+    const std::string again = e.Line(Reply);
+    const int code = e.EndsWithin(Reply);
+    Check(ready == "readyok" && LegalBestMove("position startpos", best) && again == "readyok" && code == 0,
+          "from a file, isready and stop reach a search, and the end of the file ends the program",
+          ready + " / " + best + " / " + again + " / exit " + std::to_string(code));
+  }
+  DeleteFileA(path);
+}
+
 void EndOfInput() {
   {
     Engine e;
@@ -359,6 +395,7 @@ int main(int argc, char** argv) {
   Identification();
   Searches();
   LongPositionLines();
+  FileInput();
   EndOfInput();
   CommandLineModes();
   std::printf("%s: %d failure(s)\n", Failures ? "FAILED" : "passed", Failures);
