@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -355,8 +354,6 @@ TEST(EngineInput, NothingOfTheTailOfALongLineRuns) {
   const int pads[] = {8192, 8192 + 5000, MaxInputLine + 1, 5 * MaxInputLine};
   for (const char* tail : tails) {
     for (int pad : pads) {
-      // Kept lines go to the dispatcher, which still finds "ucinewgame" anywhere.
-      if (pad + int(std::strlen(tail)) <= MaxInputLine && std::string(tail) == "ucinewgame") continue;
       engine.SendRaw(std::string(size_t(pad), 'x') + tail + (pad % 2 ? "\r\n" : "\n"));
       engine.Send("eval");
       engine.Send("isready");
