@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/move.h"
@@ -40,13 +41,13 @@ int PerftCommand(int argc, char** argv) {
   char* end = nullptr;
   const long depth = argc >= 2 ? std::strtol(argv[1], &end, 10) : -1;
   if (argc < 2 || *end != '\0' || depth < 0 || depth > MaxPerftDepth) {
-    WriteLine("usage: perft DEPTH [FEN]   (DEPTH 0.." + std::to_string(MaxPerftDepth) + ")");
+    std::fprintf(stderr, "usage: perft DEPTH [FEN]   (DEPTH 0..%d)\n", MaxPerftDepth);
     return 2;
   }
   const std::string fen = JoinArguments(argc, argv, 2);
   static TBoard board;
   if (!SetPosition(fen.empty() ? std::string(StartFen) : fen, board)) {
-    WriteLine("perft: position refused");
+    std::fprintf(stderr, "perft: position refused\n");
     return 1;
   }
 
@@ -70,17 +71,24 @@ int BenchCommand(int argc, char** argv) {
   }
   std::vector<TBenchPosition> positions;
   if (argc >= 3) {
-    if (!ReadBenchFile(argv[2], positions)) {
-      std::fprintf(stderr, "bench: cannot read %s\n", argv[2]);
+    TBenchFile file;
+    std::string error;
+    if (!ReadBenchFile(argv[2], file, error)) {
+      std::fprintf(stderr, "bench: %s\n", error.c_str());
       return 2;
     }
+    for (int line : file.LongLines)
+      std::fprintf(stderr, "bench: line %d of %s skipped, longer than %d bytes\n", line, argv[2], MaxBenchLineBytes);
+    if (file.Truncated)
+      std::fprintf(stderr, "bench: %s goes on beyond its first %d lines or %ld bytes, which are all that is read\n", argv[2], MaxBenchLines, MaxBenchFileBytes);
+    positions = std::move(file.Positions);
   } else {
     positions = BuiltInBenchPositions();
   }
 
   u64 totalNodes = 0;
   double seconds = 0;
-  int withAnswer = 0, solved = 0;
+  int searched = 0, withAnswer = 0, solved = 0;
   for (size_t k = 0; k < positions.size(); k++) {
     const TBenchPosition& p = positions[k];
     const std::string label = "Position " + std::to_string(k + 1) + "/" + std::to_string(positions.size());
@@ -89,6 +97,7 @@ int BenchCommand(int argc, char** argv) {
       std::fprintf(stderr, "bench: %s skipped, not a valid FEN: %s\n", label.c_str(), p.Fen.c_str());
       continue;
     }
+    searched++;
     seconds += result.Seconds;
     totalNodes += result.Nodes;
     const std::string move = result.Best ? MoveToText(result.Best) : "0000";
@@ -101,6 +110,11 @@ int BenchCommand(int argc, char** argv) {
       text += ok ? " solved" : " missed";
     }
     WriteLine(text);
+  }
+  if (searched == 0) {
+    // A total of 0 nodes would read as a signature.
+    std::fprintf(stderr, "bench: no position of %s could be used\n", argc >= 3 ? argv[2] : "the set");
+    return 2;
   }
   if (withAnswer > 0)
     WriteLine("Solved: " + std::to_string(solved) + "/" + std::to_string(withAnswer) + " at depth " +

@@ -1,8 +1,10 @@
 // The bench's position set and its fixed-depth search.
 #include "search/bench.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
-#include <fstream>
+#include <cstdio>
 
 #include "io/console.h"
 #include "search/search.h"
@@ -53,6 +55,9 @@ const char* const BenchPositions[] = {
     "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1",
 };
 
+// Shorter texts are never a FEN ("8/8/8/8/8/8/8/8 w" is already longer).
+constexpr size_t ShortestFen = 10;
+
 TBenchPosition ParseBenchLine(const std::string& line) {
   TBenchPosition p;
   const size_t at = line.find(" bm ");
@@ -80,15 +85,52 @@ std::vector<TBenchPosition> BuiltInBenchPositions() {
   return positions;
 }
 
-bool ReadBenchFile(const char* path, std::vector<TBenchPosition>& positions) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    positions.push_back(ParseBenchLine(line));
+bool ReadBenchFile(const char* path, TBenchFile& file, std::string& error) {
+  struct stat status;
+  if (stat(path, &status) != 0) {
+    error = std::string("cannot read ") + path;
+    return false;
   }
+  if (!S_ISREG(status.st_mode)) {
+    error = std::string(path) + " is not a regular file";
+    return false;
+  }
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) {
+    error = std::string("cannot read ") + path;
+    return false;
+  }
+  std::string line;
+  bool tooLong = false;
+  int lines = 0;
+  long bytes = 0;
+  auto endLine = [&] {
+    lines++;
+    if (tooLong) {
+      file.LongLines.push_back(lines);
+    } else {
+      line = Trim(line);
+      if (!line.empty() && line[0] != '#') file.Positions.push_back(ParseBenchLine(line));
+    }
+    line.clear();
+    tooLong = false;
+  };
+  int c;
+  while ((c = std::fgetc(in)) != EOF) {
+    if (lines == MaxBenchLines || bytes == MaxBenchFileBytes) {
+      file.Truncated = true;
+      break;
+    }
+    bytes++;
+    if (c == '\n')
+      endLine();
+    else if (int(line.size()) < MaxBenchLineBytes)
+      line += char(c);
+    else
+      tooLong = true;
+  }
+  if (c == EOF && (!line.empty() || tooLong)) endLine();  // a last line without its line end
+  std::fclose(in);
   return true;
 }
 
@@ -102,7 +144,9 @@ bool BenchSearch(const std::string& fen, int depth, TBenchResult& result) {
   static TBoard board;
   static THistory history;
   static TPvLine best;
-  if (!SetPosition(fen, board)) return false;
+  // A text this short is no FEN; the set-up would take it for the start
+  // position, as the position command wants, but a file means what it says.
+  if (fen.size() < ShortestFen || !SetPosition(fen, board)) return false;
   // Every position starts from an empty table, so its count does not
   // depend on the positions before it.
   TTClear(TTBuckets);

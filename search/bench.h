@@ -19,8 +19,26 @@ struct TBenchPosition {
 
 // Openings, middle games, endings, checks, promotions and en passant.
 std::vector<TBenchPosition> BuiltInBenchPositions();
+
+// The bounds of what is read of a bench file: a line of more bytes (its
+// line end not counted) is no position, as an EPD line with its operations
+// takes some hundred, and lines after the first MaxBenchLines, or beyond
+// that many lines of the longest length, are left unread.
+constexpr int MaxBenchLineBytes = 1024;
+constexpr int MaxBenchLines = 10000;
+constexpr long MaxBenchFileBytes = long(MaxBenchLines) * (MaxBenchLineBytes + 1);
+
+struct TBenchFile {
+  std::vector<TBenchPosition> Positions;
+  std::vector<int> LongLines;  // numbers (from 1) of the lines skipped as too long
+  bool Truncated = false;      // the file goes on beyond what was read
+};
+
 // One FEN a line; blank lines and lines starting with '#' are skipped.
-bool ReadBenchFile(const char* path, std::vector<TBenchPosition>& positions);
+// False, with the reason in error, when the path names no regular file
+// that can be read (a directory or a device would give no positions or
+// never end).
+bool ReadBenchFile(const char* path, TBenchFile& file, std::string& error);
 bool Solves(const TBenchPosition& p, const std::string& found);
 
 struct TBenchResult {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "text_checks.h"
 
 namespace {
@@ -118,8 +119,47 @@ TEST(Bench, TacticalSetIsSolvedAtAFixedDepth) {
   EXPECT_GE(std::stoi(solved), 22);
 }
 
-TEST(Bench, RefusesABadDepthOrAMissingFile) {
-  for (const char* args : {"0", "64", "x", "5 /nonexistent/positions.epd"}) EXPECT_EQ(Bench(args).exitCode, 2) << args;
+std::string FileWith(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + "vexal_bench_" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// What is not a readable regular file of positions is refused before any
+// search, and a file none of whose lines is a position ends with code 2,
+// not with a node total of 0: on standard error, never on standard output.
+TEST(Bench, RefusesWhatGivesNoPositions) {
+  std::string comments;
+  for (int i = 0; i < 10000; i++) comments += "# a comment\n";
+  const struct {
+    std::string args, error;
+  } cases[] = {
+      {"0", "DEPTH"},
+      {"64", "DEPTH"},
+      {"x", "DEPTH"},
+      {"5 /nonexistent/positions.epd", "cannot read"},
+      {"2 " + std::string(VEXAL_TEST_DATA), "not a regular file"},
+      {"2 /dev/urandom", "not a regular file"},
+      {"2 /dev/null", "not a regular file"},
+      {"2 " + FileWith("empty.epd", ""), "no position"},
+      {"2 " + FileWith("junk.epd", "# only\n\nxx\nnot a position at all\n8/8/8/8 w - - 0 1\n"), "no position"},
+      // A position after the lines read is not read.
+      {"2 " + FileWith("long.epd", comments + "8/8/8/8/8/3k4/8/K1BN4 w - - 0 1\n"), "goes on beyond"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunProgram("bench " + c.args);
+    EXPECT_EQ(run.Status, 2) << c.args;
+    EXPECT_EQ(run.Out, "") << c.args;
+    EXPECT_NE(run.Err.find(c.error), std::string::npos) << c.args << ": " << run.Err;
+  }
+}
+
+TEST(Bench, SkipsALineTooLongToBeAPosition) {
+  const std::string path = FileWith("overlong.epd", std::string(2000, 'k') + "\n8/8/8/8/8/3k4/8/K1BN4 w - - 0 1");
+  const TRun run = RunProgram("bench 2 " + path);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out.rfind("Position 1/1 nodes ", 0), 0u) << run.Out;
+  EXPECT_NE(run.Err.find("line 1 of " + path + " skipped"), std::string::npos) << run.Err;
 }
 
 }  // namespace

@@ -111,13 +111,26 @@ TEST(PerftCommand, ReadsChess960Fens) {
   EXPECT_NE(run.Out.find("\ntotal: 344\n"), std::string::npos) << run.Out;
 }
 
-TEST(PerftCommand, RejectsBadArguments) {
-  EXPECT_EQ(RunProgram("perft").Status, 2);
-  EXPECT_EQ(RunProgram("perft x").Status, 2);
-  EXPECT_EQ(RunProgram("perft -1").Status, 2);
-  EXPECT_EQ(RunProgram("perft 99").Status, 2);
-  EXPECT_EQ(RunProgram("perft 2 8/8/8/8/8/8/8/8 w - - 0 1").Status, 1);
-  EXPECT_EQ(RunProgram("nonsense").Status, 2);
+// Refusals and the usage go to standard error, as in the other modes.
+TEST(PerftCommand, RejectsBadArgumentsOnStandardError) {
+  const struct {
+    const char* args;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"perft", 2, "usage: perft DEPTH"},
+      {"perft x", 2, "usage: perft DEPTH"},
+      {"perft -1", 2, "usage: perft DEPTH"},
+      {"perft 99", 2, "usage: perft DEPTH"},
+      {"perft 2 8/8/8/8/8/8/8/8 w - - 0 1", 1, "perft: position refused"},
+      {"nonsense", 2, "usage:"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunProgram(c.args);
+    EXPECT_EQ(run.Status, c.status) << c.args;
+    EXPECT_EQ(run.Out, "") << c.args;
+    EXPECT_NE(run.Err.find(c.error), std::string::npos) << c.args << ": " << run.Err;
+  }
 }
 
 #endif

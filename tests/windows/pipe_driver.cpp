@@ -381,6 +381,40 @@ void CommandLineModes() {
   const std::string version = e.RawUntil("\n", Reply);
   Check(version == "Vexal 5.2.0" + Tag + "\n" && e.EndsWithin(Reply) == 0,
         "--version ends its line with a line feed alone", Shown(version));
+
+  // Refusals go to standard error with their exit code; standard output
+  // stays empty. The bench takes only regular files of positions.
+  char folder[MAX_PATH], junk[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "vxl", 0, junk);
+  const std::string lines = "# no position\nxx\n" + std::string(2000, 'k') + "\n";
+  const HANDLE file = CreateFileA(junk, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(file, lines.data(), DWORD(lines.size()), &put, nullptr);
+  CloseHandle(file);
+  std::string directory = folder;
+  if (!directory.empty() && directory.back() == '\\') directory.pop_back();  // \" would escape the quote
+  const struct {
+    std::string arguments;
+    int code;
+  } refusals[] = {
+      {"perft", 2},
+      {"perft 99", 2},
+      {"perft 2 8/8/8/8/8/8/8/8 w - - 0 1", 1},
+      {"bench 0", 2},
+      {"bench 2 \"" + directory + "\"", 2},
+      {"bench 2 \"" + std::string(junk) + "\"", 2},
+  };
+  for (const auto& r : refusals) {
+    Engine m;
+    const bool started = m.Start(Program, " " + r.arguments);
+    const std::string out = m.RawWithin(500);
+    const int code = m.EndsWithin(Reply);
+    std::string what = "\"" + r.arguments;
+    what += "\" is refused with code " + std::to_string(r.code);
+    Check(started && out.empty() && code == r.code, what, Shown(out) + " exit " + std::to_string(code));
+  }
+  DeleteFileA(junk);
 }
 
 }  // namespace
