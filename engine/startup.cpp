@@ -38,5 +38,7 @@ void CommandLoop() {
     if (line == "quit") return;
     if (line.empty()) continue;
     HandleCommand(line, board, history, pv);
+    // A "quit" read by a search has stopped it, and its answer is written.
+    if (SearchControl.QuitRead) return;
   }
 }

@@ -13,7 +13,12 @@ namespace {
 // every allowance finite, so a timed search always ends.
 i32 NotNegative(i32 v) { return v < 0 ? 0 : v; }
 
-bool EndsSearch(const std::string& line) { return line == "stop" || line == "quit"; }
+// "quit" ends the search as "stop" does, and then the program: a GUI that
+// quits during an analysis waits for the engine to go.
+bool EndsSearch(const std::string& line) {
+  if (line == "quit") SearchControl.QuitRead = true;
+  return line == "stop" || line == "quit";
+}
 
 void TakeClockAllowances() {
   SearchControl.TimeBudget = SearchControl.SavedBudget;

@@ -27,6 +27,9 @@ struct TTimeControl {
   // it, so the move played always comes from a finished search of this
   // position (the iteration takes a third of a millisecond on average).
   bool InFirstIteration;
+  // "quit" came while a search ran: the search stops, writes its answer,
+  // and the program ends.
+  bool QuitRead = false;
 };
 
 extern TTimeControl SearchControl;
@@ -54,10 +57,10 @@ void SetTimeBudget(const TBoard& board, i32 wtime, i32 btime, i32 winc, i32 binc
 // The move time a "go movetime T" allows: T less the reserve, at least 0.
 u32 MoveTimeAllowance(i32 moveTime, u32 reserve);
 // Ends the search on a spent allowance (not in the first iteration), on
-// "stop", "quit" or the end of input; takes the clock allowances on
-// "ponderhit", answers "isready" at once and drops every other line. Reads
-// at most one line.
+// "stop", "quit" (which also sets QuitRead) or the end of input; takes the
+// clock allowances on "ponderhit", answers "isready" at once and drops
+// every other line. Reads at most one line.
 void PollInput(bool& stop);
-// Holds "bestmove" back until "stop", "quit" or "ponderhit"; answers
-// "isready" meanwhile.
+// Holds "bestmove" back until "stop", "quit" (setting QuitRead) or
+// "ponderhit"; answers "isready" meanwhile.
 void WaitForStop();

@@ -728,8 +728,8 @@ TEST_F(UciTest, PonderSearchWaitsForTheGui) {
 }
 
 // During a search "isready" is answered and every other line but the
-// control words is dropped; "quit" ends only the search.
-TEST_F(UciTest, LinesDuringASearchAreDroppedButIsreadyAndQuitEndsOnlyTheSearch) {
+// control words is dropped.
+TEST_F(UciTest, LinesDuringASearchAreDroppedButIsreadyIsAnswered) {
   engine.Send("go infinite");
   engine.Send("uci");
   engine.Send("isready");
@@ -742,12 +742,46 @@ TEST_F(UciTest, LinesDuringASearchAreDroppedButIsreadyAndQuitEndsOnlyTheSearch) 
       EXPECT_EQ(l.rfind("info ", 0), 0u) << "early: " << l;
   }
   EXPECT_EQ(ready, 1);
-  engine.Send("quit");
+  engine.Send("stop");
   AwaitBestMove(Prompt);
   ExpectReadyNext();
-  EXPECT_TRUE(engine.Running());
-  engine.Send("quit");
-  EXPECT_EQ(engine.WaitExit(Prompt), 0);
+}
+
+// "quit" ends the program at any time: a search stops at once, its answer
+// is written, and the program ends with code 0, while the input stays open.
+TEST(UciQuit, QuitDuringASearchAnswersAndEndsTheProgram) {
+  const struct {
+    const char* what;
+    const char* position;
+    const char* go;
+  } cases[] = {
+      {"go infinite", "position startpos", "go infinite"},
+      {"go ponder", "position startpos moves e2e4", "go ponder wtime 60000 btime 60000"},
+      {"a timed search", "position startpos", "go wtime 600000 btime 600000"},
+      // Out of iterations at once, holding its answer for the GUI.
+      {"a finished go infinite", "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go infinite"},
+  };
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+    engine.Send(c.position);
+    engine.Send(c.go);
+    for (const std::string& l : engine.Collect(300)) EXPECT_EQ(l.rfind("info ", 0), 0u) << c.what << ": " << l;
+    const long long sent = NowMs();
+    engine.Send("quit");
+    std::string best;
+    std::vector<std::string> before;
+    EXPECT_TRUE(engine.WaitFor("bestmove ", best, Prompt, &before)) << c.what;
+    const long long answered = NowMs() - sent;
+    EXPECT_TRUE(WellFormedBestMove(best)) << c.what << ": " << best;
+    for (const std::string& l : before) EXPECT_EQ(l.rfind("info ", 0), 0u) << c.what << ": " << l;
+    EXPECT_EQ(engine.WaitExit(Prompt), 0) << c.what;
+    const long long ended = NowMs() - sent;
+    EXPECT_LE(answered, Prompt) << c.what;
+    EXPECT_EQ(engine.RawOutputWithin(0), "") << c.what << ": nothing after the answer";
+    RecordProperty(std::string("quit_to_exit_ms ") + c.what, int(ended));
+    std::printf("%s: quit -> bestmove %lld ms, -> exit %lld ms\n", c.what, answered, ended);
+  }
 }
 
 // "isready" during an infinite search is answered at once, both while it

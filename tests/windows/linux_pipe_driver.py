@@ -126,6 +126,21 @@ def searches(command):
     e.kill()
 
 
+def quit_during_a_search(command):
+    for go in ("go infinite", "go ponder wtime 60000 btime 60000"):
+        e = Engine(command)
+        e.send(go + "\n")
+        time.sleep(1.0)
+        sent = time.monotonic()
+        e.send("quit\n")
+        best, stray = e.await_line("bestmove ", REPLY)
+        code = e.ends_within(REPLY)
+        check(best is not None and stray is None and code == 0,
+              "quit during %s answers and ends the program (%d ms)" % (go, (time.monotonic() - sent) * 1000),
+              "%s / %s, exit %s" % (best, stray, code))
+        e.kill()
+
+
 def end_of_input(command):
     e = Engine(command)
     e.send("go infinite\n")
@@ -144,6 +159,7 @@ def main():
         return 2
     command = [sys.argv[1], sys.argv[2]]
     searches(command)
+    quit_during_a_search(command)
     end_of_input(command)
     print("%s: %d failure(s)" % ("FAILED" if failures else "passed", failures))
     return 1 if failures else 0

@@ -341,6 +341,25 @@ void FileInput() {
   DeleteFileA(path);
 }
 
+// "quit" ends the program at any time: a search stops and answers first.
+void QuitDuringASearch() {
+  for (const char* go : {"go infinite\n", "go ponder wtime 60000 btime 60000\n"}) {
+    Engine e;
+    Check(e.Start(Program), "the program starts");
+    e.Send(go);
+    Sleep(300);
+    e.Send("quit\n");
+    const DWORD sent = Now();
+    std::string stray;
+    const std::string best = e.AwaitLine("bestmove ", Reply, stray);
+    const int code = e.EndsWithin(Reply);
+    Check(LegalBestMove("position startpos", best) && stray.empty() && code == 0,
+          std::string("quit during ") + std::string(go).substr(0, std::string(go).size() - 1) +
+              " answers and ends the program (" + std::to_string(Now() - sent) + " ms)",
+          best + " " + stray + " exit " + std::to_string(code));
+  }
+}
+
 void EndOfInput() {
   {
     Engine e;
@@ -430,6 +449,7 @@ int main(int argc, char** argv) {
   Searches();
   LongPositionLines();
   FileInput();
+  QuitDuringASearch();
   EndOfInput();
   CommandLineModes();
   std::printf("%s: %d failure(s)\n", Failures ? "FAILED" : "passed", Failures);
