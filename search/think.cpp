@@ -161,7 +161,7 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
     waitable = true;
   } else {
     int previousScore = -MateScore, scoreBefore = -MateScore;
-    bool lineFromThisSearch = false;
+    bool lineFromThisSearch = false, reported = false;
     int i = 1;
     for (; i <= iterations; i++) {
       control.TimeBudget = AllowanceFor(scoreBefore, previousScore, control.BaseBudget, control.TimeMax);
@@ -179,6 +179,7 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
 
       const u32 elapsed = TickCount() - control.StartTime;
       if (!SearchSilent && (reportAll || InfoLineDue(i, elapsed, control.TimeBudget))) {
+        reported = true;
         if (lineCount <= 1)
           WriteLine(InfoLine(i, elapsed, control.Nodes, previousScore, best));
         else
@@ -205,8 +206,12 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
     KeepBestLineInRoot(rootList, best, lineFromThisSearch);
     if (control.Stop && control.NodesAtStop != 0) control.Nodes = control.NodesAtStop;
     // A node-limited search that stopped inside an iteration reports the
-    // count it stopped at, with the line as it stands.
-    if (control.LimitStop && control.NodeLimit != 0 && control.Stop && !SearchSilent && LastSearch.Iterations > 0)
+    // count it stopped at, with the line as it stands. So does a search for
+    // the GUI that has printed nothing (its first nine iterations stay
+    // silent under a clock): a move must not come without its depth, score
+    // and nodes, which match runners record and GUIs show.
+    const bool nodeLimitStop = control.LimitStop && control.NodeLimit != 0 && control.Stop;
+    if (!SearchSilent && LastSearch.Iterations > 0 && (nodeLimitStop || (!reported && !fixedDepth)))
       WriteStoppedLines(TickCount() - control.StartTime, best, lineCount > 1 ? &done : nullptr);
   }
 

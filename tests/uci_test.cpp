@@ -784,6 +784,60 @@ TEST(UciQuit, QuitDuringASearchAnswersAndEndsTheProgram) {
   }
 }
 
+// A search under a clock keeps its first nine iterations silent, so a
+// short one may end before it printed anything: it then reports its last
+// finished iteration before "bestmove". A search that printed lines prints
+// no other: the depths only grow.
+TEST_F(LimitsTest, EveryTimedMoveComesWithAnInfoLine) {
+  const char* const clocks[] = {"go wtime 30 btime 30", "go wtime 60 btime 60",  "go wtime 150 btime 150",
+                                "go wtime 400 btime 400", "go wtime 2000 btime 2000 winc 20 binc 20"};
+  const char* const positions[] = {"position startpos", Kiwipete,
+                                   "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+  for (const char* position : positions) {
+    for (const char* go : clocks) {
+      const TSearchTrace t = Search(position, go, 2000 + Prompt);
+      ASSERT_FALSE(t.info.empty()) << position << " / " << go << ": no info line";
+      EXPECT_GE(t.LastDepth(), 1) << t.info.back();
+      for (size_t i = 1; i < t.info.size(); i++)
+        EXPECT_GT(TSearchTrace::Number(t.info[i], "depth"), TSearchTrace::Number(t.info[i - 1], "depth")) << t.info[i];
+    }
+  }
+}
+
+// The final line exactly, where nothing depends on the clock: an infinite
+// search, silent until depth 10, reads one waiting line per look at its
+// input (every 1024 nodes), so the "stop" behind a dozen "isready" ends it
+// near 13000 nodes, in iteration 9 or 10 of the start position. Its one
+// info line is the last finished iteration with the line of the move it
+// answers.
+TEST_F(LimitsTest, AnInfiniteSearchStoppedEarlyReportsItsLastIteration) {
+  engine.Send("position startpos");
+  std::string input = "go infinite\n";
+  for (int i = 0; i < 12; i++) input += "isready\n";
+  engine.SendRaw(input + "stop\n");
+  std::string best;
+  std::vector<std::string> before;
+  ASSERT_TRUE(engine.WaitFor("bestmove ", best, 5000 * SlowFactor, &before));
+  std::vector<std::string> info;
+  int ready = 0;
+  for (const std::string& l : before) {
+    if (l == "readyok")
+      ready++;
+    else
+      info.push_back(l);
+  }
+  EXPECT_EQ(ready, 12);
+  ASSERT_EQ(info.size(), 1u) << (info.empty() ? std::string("no info line") : info.back());
+  const int depth = int(TSearchTrace::Number(info[0], "depth"));
+  EXPECT_GE(depth, 1) << info[0];
+  EXPECT_LT(depth, 10) << info[0];
+  EXPECT_EQ(TSearchTrace::Number(info[0], "nodes"), 13 * 1024) << "the count where the search stopped: " << info[0];
+  const std::string move = best.substr(9, best.find(' ', 9) - 9);
+  const size_t pv = info[0].find(" pv ");
+  ASSERT_NE(pv, std::string::npos) << info[0];
+  EXPECT_EQ(info[0].substr(pv + 4, move.size() + 1), move + " ") << info[0] << " / " << best;
+}
+
 // "isready" during an infinite search is answered at once, both while it
 // searches and while it holds "bestmove" back after its last iteration; the
 // search goes on and "stop" still ends it.

@@ -341,6 +341,25 @@ void FileInput() {
   DeleteFileA(path);
 }
 
+// A short search under a clock ends before its first printed iteration;
+// it still reports its last finished one, whose line starts with its move.
+void FinalInfoLine() {
+  Engine e;
+  Check(e.Start(Program), "the program starts");
+  for (const char* clock : {"30", "100"}) {
+    e.Send(std::string("position startpos moves e2e4\ngo wtime ") + clock + " btime " + clock + "\n");
+    std::string info, line;
+    while (!(line = e.Line(Reply)).empty() && line.rfind("bestmove ", 0) != 0)
+      if (line.rfind("info depth ", 0) == 0) info = line;
+    const std::string move = line.size() > 9 ? line.substr(9, line.find(' ', 9) - 9) : "?";
+    const size_t pv = info.find(" pv ");
+    Check(pv != std::string::npos && info.compare(pv + 4, move.size() + 1, move + " ") == 0,
+          std::string("a search of a ") + clock + " ms clock reports its move in an info line", info + " / " + line);
+  }
+  e.Send("quit\n");
+  Check(e.EndsWithin(Reply) == 0, "quit ends the program with code 0");
+}
+
 // "quit" ends the program at any time: a search stops and answers first.
 void QuitDuringASearch() {
   for (const char* go : {"go infinite\n", "go ponder wtime 60000 btime 60000\n"}) {
@@ -449,6 +468,7 @@ int main(int argc, char** argv) {
   Searches();
   LongPositionLines();
   FileInput();
+  FinalInfoLine();
   QuitDuringASearch();
   EndOfInput();
   CommandLineModes();
