@@ -80,7 +80,7 @@ void ApplyMoves(TBoard& board, const std::string& text) {
   } while (s.size() >= 4);
 }
 
-void HandleCommand(const std::string& line, TBoard& board, THistory& history, TPvLine& pv) {
+void HandleCommand(const std::string& line, TBoard& board) {
   if (line.empty()) return;
   if (line == "eval") EvalCommand(board);
   const std::string command = FirstWord(line);
@@ -95,7 +95,7 @@ void HandleCommand(const std::string& line, TBoard& board, THistory& history, TP
   } else if (StartsWith(line, "position ")) {
     PositionCommand(line, board);
   } else {
-    if (StartsWith(line, "fv")) FvCommand(board, pv);
-    if (command == "go") GoCommand(line, board, history, pv);
+    if (StartsWith(line, "fv")) FvCommand(board);
+    if (command == "go") GoCommand(line, board);
   }
 }

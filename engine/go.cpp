@@ -12,6 +12,7 @@
 #include "engine/uci.h"
 #include "eval/evaluation.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -140,15 +141,19 @@ void SetAllowances(const TSearchLimits& limits, const TBoard& board) {
   }
 }
 
-void GoCommand(const std::string& line, TBoard& board, THistory& history, TPvLine& pv) {
+void GoCommand(const std::string& line, TBoard& board) {
   static TSearchLimits limits;  // the search-move list makes it a kilobyte
   limits = TSearchLimits();
   ReadGoLimits(line, board, limits);
   limits.MoveOverhead = EngineOptions.MoveOverhead;
   limits.MultiPv = EngineOptions.MultiPv;
   SetAllowances(limits, board);
-  Think(board, history, pv, limits);
-  WriteLine("bestmove " + BestMoveText(board, pv));
+  // The search works on its own copy; the line it leaves stays in the
+  // worker for the next search.
+  TWorker& w = SearchThreads.Main();
+  w.Board = board;
+  Think(w, limits);
+  WriteLine("bestmove " + BestMoveText(board, w.Best));
 }
 
 void EvalCommand(const TBoard& board) {
@@ -157,12 +162,14 @@ void EvalCommand(const TBoard& board) {
   WriteLine("Score = " + std::to_string(score));
 }
 
-void FvCommand(TBoard& board, TPvLine& pv) {
-  SearchControl.PollCountdown = 50000;
+void FvCommand(TBoard& board) {
+  TWorker& w = SearchThreads.Main();
+  w.Board = board;
+  w.PollCountdown = 50000;
   // A finished "go" leaves Stop set, and a quiescence search that starts
   // with it set returns 0 at once.
   SearchControl.Stop = false;
-  const int score = Quiesce(board, 0, 1, 0, 1, pv);
+  const int score = Quiesce(w, 0, 1, 0, 1, w.Best);
   // The one reply ended by CR LF. It goes out as bytes like every other
   // line: a text-mode C stream on Windows would turn it into CR CR LF.
   const std::string text = std::to_string(score) + "\r\n";

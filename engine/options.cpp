@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "io/console.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 TEngineOptions EngineOptions;
@@ -48,6 +49,15 @@ void ApplyMultiPv(const TOptionValue& v) { EngineOptions.MultiPv = i32(v.Number)
 
 void ApplyChess960(const TOptionValue& v) { EngineOptions.Chess960 = v.Flag; }
 
+void ApplyThreads(const TOptionValue& v) {
+  const int got = SearchThreads.Resize(int(v.Number));
+  // Threads that cannot be started are not fatal: the search runs with the
+  // ones that could be.
+  if (got < v.Number)
+    WriteLine("info string Threads " + std::to_string(v.Number) + " cannot be had here: searching with " +
+              std::to_string(got));
+}
+
 // The "uci" reply lists them in this order.
 const TOption Options[] = {
     {"Hash", OptionType::Spin, 64, HashMinMiB, HashMaxMiB, "", ApplyHash},
@@ -56,6 +66,8 @@ const TOption Options[] = {
     {"Clear Hash", OptionType::Button, 0, 0, 0, "", ApplyClearHash},
     {"MultiPV", OptionType::Spin, 1, 1, 256, "", ApplyMultiPv},
     {"UCI_Chess960", OptionType::Check, 0, 0, 1, "", ApplyChess960},
+
+    {"Threads", OptionType::Spin, 1, 1, MaxSearchThreads, "", ApplyThreads},
 };
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

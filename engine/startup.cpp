@@ -20,11 +20,9 @@ void InitTables() {
 }
 
 void CommandLoop() {
-  // The three records live as long as the loop. The position starts as the
-  // start position, so no command ever reads an unset record.
+  // The position of the session lives as long as the loop; it starts as
+  // the start position, so no command ever reads an unset record.
   static TBoard board;
-  static THistory history;
-  static TPvLine pv;
   SetPosition(StartFen, board);
   for (;;) {
     const int n = InputAvailable();
@@ -37,7 +35,7 @@ void CommandLoop() {
     const std::string line = ReadLine(n);
     if (line == "quit") return;
     if (line.empty()) continue;
-    HandleCommand(line, board, history, pv);
+    HandleCommand(line, board);
     // A "quit" read by a search has stopped it, and its answer is written.
     if (SearchControl.QuitRead) return;
   }

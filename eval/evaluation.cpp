@@ -3,6 +3,8 @@
 // the total to the side to move.
 #include "eval/evaluation.h"
 
+#include <new>
+
 #include "eval/colour.h"
 #include "eval/material.h"
 #include "eval/params.h"
@@ -174,6 +176,29 @@ void InitEvalTables() {
   InitPawnMasks();
   InitMaterialTable();
   AllocatePawnHash();
+}
+
+TEvalCaches::~TEvalCaches() {
+  delete[] Pawns;
+  delete[] Materials;
+}
+
+bool TEvalCaches::Allocate() {
+  // Only the slots the keys can pick: the pawn key's low 16 bits, the
+  // material signature's low 16 bits.
+  if (Pawns == nullptr) Pawns = new (std::nothrow) TPawnHash[PawnSlotMask + 1]();
+  if (Materials == nullptr) Materials = new (std::nothrow) TMatHash[MatSlotMask + 1]();
+  if (Pawns != nullptr && Materials != nullptr) return true;
+  delete[] Pawns;
+  delete[] Materials;
+  Pawns = nullptr;
+  Materials = nullptr;
+  return false;
+}
+
+void TEvalCaches::Bind() const {
+  PawnTable = Pawns;
+  MatTable = Materials;
 }
 
 i32 Evaluate(const TBoard& board, i32& danger) { return EvaluateWith<false>(board, danger, nullptr); }

@@ -7,5 +7,27 @@
 // tables; part of start-up.
 void InitEvalTables();
 
+struct TPawnHash;
+struct TMatHash;
+
+// The pawn and material caches of one search thread. The evaluation reads
+// the caches its thread is bound to: the thread that starts the program
+// has its own from start-up, and every other search thread binds those of
+// its worker before it searches, so that no two threads share a cache.
+struct TEvalCaches {
+  TPawnHash* Pawns = nullptr;
+  TMatHash* Materials = nullptr;
+
+  TEvalCaches() = default;
+  TEvalCaches(const TEvalCaches&) = delete;
+  TEvalCaches& operator=(const TEvalCaches&) = delete;
+  ~TEvalCaches();
+  // Zero-filled caches of the sizes the evaluation indexes; false (and
+  // none) when the memory cannot be had.
+  bool Allocate();
+  // Makes the calling thread's evaluation use them.
+  void Bind() const;
+};
+
 // Score for the side to move; danger receives the king-attack measure 0..255.
 i32 Evaluate(const TBoard& board, i32& danger);

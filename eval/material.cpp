@@ -3,7 +3,7 @@
 
 #include "eval/endgame.h"
 
-TMatHash* MatTable = nullptr;
+thread_local TMatHash* MatTable = nullptr;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "eval/params.h"
 #include "core/tables.h"
 
-TPawnHash* PawnTable = nullptr;
+thread_local TPawnHash* PawnTable = nullptr;
 Bitboard PawnNeighbourhood[64];
 Bitboard FilesEast[64];
 Bitboard FilesWest[64];

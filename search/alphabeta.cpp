@@ -79,14 +79,22 @@ bool IsKiller(const THistory& history, int ply, Move m) {
 
 }  // namespace
 
-int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, int ply, TPvLine& variation,
-              bool nullAllowed, Move excluded, bool reduced, Move previous, int parentMoveNumber) {
-  if (depth < 2) return Quiesce(board, alpha, beta, 0, ply, variation);
+int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& variation) {
+  if (depth < 2) return Quiesce(w, alpha, beta, 0, ply, variation);
 
   variation.Count = 0;
   variation.Moves[1] = 0;
-  CountNode();
-  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop) return 0;
+  CountNode(w);
+  TBoard& board = w.Board;
+  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop.load(std::memory_order_relaxed)) return 0;
+
+  THistory& history = w.History;
+  const TStackEntry& facts = w.Stack[ply];
+  const bool nullAllowed = facts.NullAllowed;
+  const Move excluded = facts.Excluded;
+  const bool reduced = facts.Reduced;
+  const Move previous = facts.Previous;
+  const int parentMoveNumber = facts.ParentMoveNumber;
 
   const bool pvNode = beta - alpha > 1;
   const int pv = pvNode ? 1 : 0;
@@ -105,22 +113,21 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
   if (alpha >= beta) return alpha;
 
   TTableView table;
-  const i32 index = TTProbe(board, excludedSearch);
-  const bool hit = index >= 0;
+  TTData entry;
+  const bool hit = TTProbe(board, excludedSearch, entry);
   if (hit) {
-    const Tentry& e = TransTable[index];
     table.HasEntry = true;
-    table.MoveWord = TTMove(e);
-    table.Depth = TTDepth(e);
-    table.Bound = TTBound(e);
-    table.Score = ScoreFromTT(TTScore(e), ply);
+    table.MoveWord = entry.MoveWord;
+    table.Depth = entry.Depth;
+    table.Bound = entry.Bound;
+    table.Score = ScoreFromTT(entry.Score, ply);
     if (TableAnswers(table, pvNode, depth, alpha, beta)) {
       SingleMoveLine(variation, table.MoveWord);
-      int evaluation = TTEval(e);
-      i32 danger = e.dangereval;
+      int evaluation = entry.Eval;
+      i32 danger = entry.Danger;
       if (evaluation == -MateScore && !inCheck) evaluation = Evaluate(board, danger);
       // The used entry joins the current search and keeps what it learned.
-      TTRefresh(index, table.Bound, table.Depth, evaluation, SearchControl.Age, danger);
+      TTRefresh(entry, table.Bound, table.Depth, evaluation, TTCurrentAge(), danger);
       if (table.Score >= beta && table.MoveWord != 0 && IsQuiet(table.MoveWord))
         PromoteKiller(history, ply, table.MoveWord);
       return table.Score;
@@ -136,10 +143,10 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
     if (!hit) {
       evaluation = Evaluate(board, danger);
       adjusted = evaluation;
-      TTStore(board, 0, -64, BoundNone, 0, SearchControl.Age, excludedSearch, evaluation, danger);
+      TTStore(board, 0, -64, BoundNone, 0, TTCurrentAge(), excludedSearch, evaluation, danger);
     } else {
-      evaluation = TTEval(TransTable[index]);
-      danger = TransTable[index].dangereval;
+      evaluation = entry.Eval;
+      danger = entry.Danger;
       if (evaluation == -MateScore) evaluation = Evaluate(board, danger);
       adjusted = evaluation;
       // A searched bound is a better estimate than the static one.
@@ -156,7 +163,7 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
   // whether anything at all reaches a lowered beta.
   if (depth < 8 && RazoringApplies(board, pvNode, depth, beta, table.MoveWord, adjusted)) {
     const int margin = RazorMargin[depth];
-    const int q = Quiesce(board, beta - margin - 1, beta - margin, 0, ply, child);
+    const int q = Quiesce(w, beta - margin - 1, beta - margin, 0, ply, child);
     if (q < beta - margin) return q;
   }
 
@@ -172,16 +179,19 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
       TNullUndo nullUndo;
       MakeNullMove(board, nullUndo);
       int score;
-      if (nullDepth < 2)
-        score = -Quiesce(board, -beta, -alpha, 0, ply + 1, child);
-      else
-        score = -AlphaBeta(board, history, -beta, -alpha, nullDepth, ply + 1, child, false, 0, false, 0, 0);
+      if (nullDepth < 2) {
+        score = -Quiesce(w, -beta, -alpha, 0, ply + 1, child);
+      } else {
+        SetPly(w, ply + 1, false, 0, false, 0, 0);
+        score = -AlphaBeta(w, -beta, -alpha, nullDepth, ply + 1, child);
+      }
       UnmakeNullMove(board, nullUndo);
 
       if (score >= beta) {
         // Verify deep cut-offs, where a zugzwang would cost the most.
         if (depth < 24) return score;
-        const int v = AlphaBeta(board, history, alpha, beta, nullDepth, ply, child, false, 0, false, previous, 0);
+        SetPly(w, ply, false, 0, false, previous, 0);
+        const int v = AlphaBeta(w, alpha, beta, nullDepth, ply, child);
         if (v >= beta) return score;
       } else {
         if (child.Count > 0) threat = child.Moves[1];
@@ -196,7 +206,8 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
   // of the same node finds one to try first.
   if (table.MoveWord == 0 && depth >= IidMinDepth[pv] && (pvNode || (!inCheck && evaluation >= beta - 100))) {
     const int d = pvNode ? depth - 4 : depth / 2;
-    const int v = AlphaBeta(board, history, alpha, beta, d, ply, child, false, 0, false, previous, 0);
+    SetPly(w, ply, false, 0, false, previous, 0);
+    const int v = AlphaBeta(w, alpha, beta, d, ply, child);
     if (v > alpha && child.Count > 0) {
       table.HasEntry = true;
       table.MoveWord = child.Moves[1];
@@ -233,7 +244,8 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
         (table.Bound == BoundLower || table.Bound == BoundExact) && table.Depth >= depth - 6 &&
         table.Score < MateThreshold && table.Score > -MateThreshold) {
       const int rb = SingularBeta(table.Score, depth);
-      const int v = AlphaBeta(board, history, rb - 1, rb, SingularDepth(depth), ply, child, false, m, false, previous, 0);
+      SetPly(w, ply, false, m, false, previous, 0);
+      const int v = AlphaBeta(w, rb - 1, rb, SingularDepth(depth), ply, child);
       if (v < rb) ext = {2, true};
     }
     const int newDepth = depth + ext.Amount - 2;
@@ -276,26 +288,29 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
 
     int score = 0;
     if (pvNode && legalMoves == 1) {
-      score = -AlphaBeta(board, history, -beta, -alpha, newDepth, ply + 1, child, true, 0, false, m, 0);
+      SetPly(w, ply + 1, true, 0, false, m, 0);
+      score = -AlphaBeta(w, -beta, -alpha, newDepth, ply + 1, child);
     } else {
       bool fullDepth = true;
       if (depth >= 7 && !givesCheck && quietCandidate) {
         const int r = LateMoveReduction(pvNode, depth, legalMoves, newDepth);
         if (r > 0) {
-          score = -AlphaBeta(board, history, -alpha - 1, -alpha, newDepth - r, ply + 1, child, true, 0, true, m,
-                             legalMoves);
+          SetPly(w, ply + 1, true, 0, true, m, legalMoves);
+          score = -AlphaBeta(w, -alpha - 1, -alpha, newDepth - r, ply + 1, child);
           fullDepth = score > alpha;
         }
       }
       if (fullDepth) {
-        score = -AlphaBeta(board, history, -alpha - 1, -alpha, newDepth, ply + 1, child, true, 0, false, m,
-                           legalMoves);
-        if (pvNode && score > alpha && score < beta)
-          score = -AlphaBeta(board, history, -beta, -alpha, newDepth, ply + 1, child, true, 0, false, m, 0);
+        SetPly(w, ply + 1, true, 0, false, m, legalMoves);
+        score = -AlphaBeta(w, -alpha - 1, -alpha, newDepth, ply + 1, child);
+        if (pvNode && score > alpha && score < beta) {
+          SetPly(w, ply + 1, true, 0, false, m, 0);
+          score = -AlphaBeta(w, -beta, -alpha, newDepth, ply + 1, child);
+        }
       }
     }
     UnmakeMove(side, board, undo);
-    if (SearchControl.Stop) break;
+    if (SearchControl.Stop.load(std::memory_order_relaxed)) break;
 
     if (score > best) {
       best = score;
@@ -304,7 +319,7 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
         if (score >= beta) {
           tried.Count--;
           UpdateHistory(board, history, m, ply, depth, board.Squares[MoveFrom(m)], MoveTo(m), tried);
-          TTStore(board, ScoreToTT(score, ply), depth, BoundLower, m, SearchControl.Age, excludedSearch, evaluation,
+          TTStore(board, ScoreToTT(score, ply), depth, BoundLower, m, TTCurrentAge(), excludedSearch, evaluation,
                   danger);
           return score;
         }
@@ -313,13 +328,14 @@ int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, 
     }
   }
 
-  if (legalMoves > 0 || SearchControl.Stop) {
+  const bool stopped = SearchControl.Stop.load(std::memory_order_relaxed);
+  if (legalMoves > 0 || stopped) {
     if (best == -MateScore) best = entryAlpha;
     const bool raised = alpha != entryAlpha;
     const int bound = raised ? BoundExact : BoundUpper;
     const Move move = raised ? variation.Moves[1] : 0;
-    if (!SearchControl.Stop)
-      TTStore(board, ScoreToTT(best, ply), depth, bound, move, SearchControl.Age, excludedSearch, evaluation, danger);
+    if (!stopped)
+      TTStore(board, ScoreToTT(best, ply), depth, bound, move, TTCurrentAge(), excludedSearch, evaluation, danger);
     return best;
   }
   // No legal move: mate or stalemate. In a search with the table move

@@ -8,6 +8,7 @@
 
 #include "io/console.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -141,24 +142,22 @@ bool Solves(const TBenchPosition& p, const std::string& found) {
 }
 
 bool BenchSearch(const std::string& fen, int depth, TBenchResult& result) {
-  static TBoard board;
-  static THistory history;
-  static TPvLine best;
+  TWorker& w = SearchThreads.Main();
   // A text this short is no FEN; the set-up would take it for the start
   // position, as the position command wants, but a file means what it says.
-  if (fen.size() < ShortestFen || !SetPosition(fen, board)) return false;
+  if (fen.size() < ShortestFen || !SetPosition(fen, w.Board)) return false;
   // Every position starts from an empty table, so its count does not
   // depend on the positions before it.
   TTClear(TTBuckets);
-  best.Count = 0;
-  const bool wasSilent = SearchSilent;
-  SearchSilent = true;
+  w.Best.Count = 0;
+  const bool wasSilent = SearchControl.Silent;
+  SearchControl.Silent = true;
   const auto start = std::chrono::steady_clock::now();
-  Think(board, history, best, depth);
+  Think(w, depth);
   result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  SearchSilent = wasSilent;
-  result.Nodes = SearchControl.Nodes;
-  result.Score = LastSearch.Score;
-  result.Best = best.Count > 0 ? best.Moves[1] : 0;
+  SearchControl.Silent = wasSilent;
+  result.Nodes = w.SearchNodes;
+  result.Score = w.Report.Score;
+  result.Best = w.Best.Count > 0 ? w.Best.Moves[1] : 0;
   return true;
 }

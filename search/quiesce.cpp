@@ -18,30 +18,23 @@ bool IsPassedPawnPush(const TBoard& board, Move m) {
 
 namespace {
 
-// What a table entry says about a quiescence node.
-struct TQsProbe {
-  i32 Index = -1;
-  Move MoveWord = 0;
-  i32 Score = -MateScore;
-  i32 Bound = -1;
-  i32 Depth = -64;
-};
-
-bool AnswersNode(const TQsProbe& p, bool pvNode, int td, int alpha, int beta) {
-  if (pvNode && p.Bound != BoundExact) return false;
-  if (p.Depth < td) return false;
-  return p.Bound == BoundExact || (p.Bound == BoundLower && p.Score >= beta) ||
-         (p.Bound == BoundUpper && alpha >= p.Score);
+// Whether a table entry, its score taken from the node's ply, answers it.
+bool AnswersNode(const TTData& e, int score, bool pvNode, int td, int alpha, int beta) {
+  if (pvNode && e.Bound != BoundExact) return false;
+  if (e.Depth < td) return false;
+  return e.Bound == BoundExact || (e.Bound == BoundLower && score >= beta) ||
+         (e.Bound == BoundUpper && alpha >= score);
 }
 
 }  // namespace
 
-int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& variation) {
-  CountNode();
+int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& variation) {
+  CountNode(w);
   variation.Count = 0;
   variation.Moves[1] = 0;
   const int entryAlpha = alpha;
-  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop) return 0;
+  TBoard& board = w.Board;
+  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop.load(std::memory_order_relaxed)) return 0;
 
   const bool inCheck = board.InCheck;
   // Depth 0 searches checks too; deeper levels only captures, unless in check.
@@ -50,29 +43,24 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
   const int side = board.SideToMove;
   const int pieces = NonPawnCount(board, side);
 
-  TQsProbe probe;
-  probe.Index = TTProbe(board, false);
-  const bool hit = probe.Index >= 0;
+  TTData entry;
+  const bool hit = TTProbe(board, false, entry);
   if (hit) {
-    const Tentry& e = TransTable[probe.Index];
-    probe.MoveWord = TTMove(e);
-    probe.Depth = TTDepth(e);
-    probe.Bound = TTBound(e);
-    probe.Score = ScoreFromTT(TTScore(e), ply);
-    if (AnswersNode(probe, pvNode, td, alpha, beta)) {
-      SingleMoveLine(variation, probe.MoveWord);
-      return probe.Score;
+    const int score = ScoreFromTT(entry.Score, ply);
+    if (AnswersNode(entry, score, pvNode, td, alpha, beta)) {
+      SingleMoveLine(variation, entry.MoveWord);
+      return score;
     }
   }
-  const Move ttMove = probe.MoveWord;
+  const Move ttMove = hit ? entry.MoveWord : 0;
 
   int evaluation = -MateScore;
   i32 danger = 0;
   int standPat = -MateScore;
   if (!inCheck) {
-    if (hit && TTEval(TransTable[probe.Index]) != -MateScore) {
-      evaluation = TTEval(TransTable[probe.Index]);
-      danger = TransTable[probe.Index].dangereval;
+    if (hit && entry.Eval != -MateScore) {
+      evaluation = entry.Eval;
+      danger = entry.Danger;
     } else {
       evaluation = Evaluate(board, danger);
     }
@@ -81,7 +69,7 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
 
   int best = standPat;
   if (standPat >= beta) {
-    if (!hit) TTStore(board, ScoreToTT(standPat, ply), -64, BoundLower, 0, SearchControl.Age, false, evaluation, danger);
+    if (!hit) TTStore(board, ScoreToTT(standPat, ply), -64, BoundLower, 0, TTCurrentAge(), false, evaluation, danger);
     if (ttMove != 0) SingleMoveLine(variation, ttMove);
     return standPat;
   }
@@ -142,23 +130,23 @@ int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& va
       UnmakeMove(side, board, undo);
       continue;
     }
-    const int w = -Quiesce(board, -beta, -alpha, qdepth - 2, ply + 1, child);
+    const int v = -Quiesce(w, -beta, -alpha, qdepth - 2, ply + 1, child);
     UnmakeMove(side, board, undo);
 
-    if (w > best) {
-      best = w;
-      if (w > alpha) {
-        alpha = w;
-        if (w < beta) ExtendLine(variation, m, child);
+    if (v > best) {
+      best = v;
+      if (v > alpha) {
+        alpha = v;
+        if (v < beta) ExtendLine(variation, m, child);
       }
     }
   }
 
   if (best == -MateScore) best = entryAlpha;
   const int bound = best <= entryAlpha ? BoundUpper : (best >= beta ? BoundLower : BoundExact);
-  if (!SearchControl.Stop) {
+  if (!SearchControl.Stop.load(std::memory_order_relaxed)) {
     const Move first = variation.Count > 0 ? variation.Moves[1] : 0;
-    TTStore(board, ScoreToTT(best, ply), td, bound, first, SearchControl.Age, false, evaluation, danger);
+    TTStore(board, ScoreToTT(best, ply), td, bound, first, TTCurrentAge(), false, evaluation, danger);
   }
   return best;
 }

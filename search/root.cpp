@@ -74,8 +74,14 @@ void CopyLine(TPvLine& to, const TPvLine& from) {
 
 }  // namespace
 
-int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth, TMoveList& rootList,
-               TPvLine& best, bool mainLine) {
+int RootSearch(TWorker& w, int alpha, int beta, int depth, bool mainLine) {
+  return RootSearch(w, alpha, beta, depth, w.RootList, w.Best, mainLine);
+}
+
+int RootSearch(TWorker& w, int alpha, int beta, int depth, TMoveList& rootList, TPvLine& best, bool mainLine) {
+  TBoard& board = w.Board;
+  // Only the main worker prints, and only it may read the allowances.
+  const bool announces = w.IsMain() && !SearchControl.Silent;
   TPvLine saved;
   CopyLine(saved, best);
   best.Count = 0;
@@ -92,39 +98,43 @@ int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth,
 
   for (int i = 1; i <= rootList.Count; i++) {
     const Move m = rootList.Moves[i];
-    if (depth > 20 && SearchControl.TimeBudget > 3000 && !SearchSilent)
+    if (announces && depth > 20 && SearchControl.TimeBudget > 3000)
       WriteLine("info currmovenumber " + std::to_string(i) + " info currmove " + MoveToText(m));
     const bool givesCheck = GivesCheck(board, ci, m);
     const TExtension ext = ExtensionOf(board, m, givesCheck, true, pieces);
     MakeMove(side, m, board, undo);
     board.InCheck = givesCheck;
-    const u64 nodesBefore = SearchControl.Nodes;
+    const u64 nodesBefore = w.Nodes;
     const int r = depth + ext.Amount - 2;
 
     int score = 0;
     if (i == 1) {
-      score = -AlphaBeta(board, history, -beta, -alpha, r, 2, child, true, 0, false, m, 0);
+      SetPly(w, 2, true, 0, false, m, 0);
+      score = -AlphaBeta(w, -beta, -alpha, r, 2, child);
     } else {
       bool fullSearch = true;
       // Deep iterations try late root moves one ply shallower first; the
       // table only decides whether to reduce.
       if (depth > 20 && !ext.Dangerous && !givesCheck &&
           ReductionPv[ReductionRow(depth)][ReductionColumn(i)] > 0) {
-        score = -AlphaBeta(board, history, -alpha - 1, -alpha, r - 2, 2, child, true, 0, true, m, 0);
+        SetPly(w, 2, true, 0, true, m, 0);
+        score = -AlphaBeta(w, -alpha - 1, -alpha, r - 2, 2, child);
         fullSearch = score > alpha;
       }
       if (fullSearch) {
-        score = -AlphaBeta(board, history, -alpha - 1, -alpha, r, 2, child, true, 0, false, m, 0);
-        if (score > alpha && !SearchControl.Stop) {
+        SetPly(w, 2, true, 0, false, m, 0);
+        score = -AlphaBeta(w, -alpha - 1, -alpha, r, 2, child);
+        if (score > alpha && !SearchControl.Stop.load(std::memory_order_relaxed)) {
           // A new best move takes the larger allowance.
-          if (mainLine) SearchControl.TimeBudget = SearchControl.TimeMax;
-          score = -AlphaBeta(board, history, -beta, -alpha, r - 2, 2, child, true, 0, false, m, 0);
+          if (mainLine && w.IsMain()) SearchControl.TimeBudget = SearchControl.TimeMax;
+          SetPly(w, 2, true, 0, false, m, 0);
+          score = -AlphaBeta(w, -beta, -alpha, r - 2, 2, child);
         }
       }
     }
-    rootList.Scores[i] = i32(SearchControl.Nodes - nodesBefore);
+    rootList.Scores[i] = i32(w.Nodes - nodesBefore);
     UnmakeMove(side, board, undo);
-    if (SearchControl.Stop) break;
+    if (SearchControl.Stop.load(std::memory_order_relaxed)) break;
 
     if (score > bestScore) {
       bestScore = score;
@@ -150,8 +160,9 @@ bool TakenByLine(const TRootLines& lines, int count, Move m) {
 
 }  // namespace
 
-int SearchRootLines(TBoard& board, THistory& history, int depth, int count, TMoveList& rootList, TPvLine& best,
-                    TRootLines& done, TRootLines& work) {
+int SearchRootLines(TWorker& w, int depth, int count, TRootLines& done, TRootLines& work) {
+  TMoveList& rootList = w.RootList;
+  TPvLine& best = w.Best;
   work.Count = 0;
   TMoveList rest;
   int firstScore = -MateScore;
@@ -172,7 +183,7 @@ int SearchRootLines(TBoard& board, THistory& history, int depth, int count, TMov
       line = work.Lines + j;
       line->Count = 0;
     }
-    const int score = RootSearch(board, history, -MateScore, MateScore, depth, rest, *line, j == 0);
+    const int score = RootSearch(w, -MateScore, MateScore, depth, rest, *line, j == 0);
     // The node counts order the next iteration, as in a single-line search.
     for (int r = 1; r <= rest.Count; r++)
       for (int i = 1; i <= rootList.Count; i++)

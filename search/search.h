@@ -9,26 +9,33 @@
 #include "search/limits.h"
 #include "search/history.h"
 #include "search/node.h"
+#include "search/worker.h"
 
 constexpr int MaxIterations = 64;
 
 // Builds the reduction tables; part of start-up.
 void InitSearchTables();
 
-// Runs one whole search under the allowances of SearchControl. maxIterations
+// Runs one whole search of the main worker's position under the allowances
+// of SearchControl, with the helper threads the pool has. maxIterations
 // below 64 limits the iterations (fixed-depth searches of tests and bench,
-// which read no input and watch no clock).
-void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations = MaxIterations);
+// which read no input and watch no clock). The line found is w.Best, what
+// the search finished w.Report.
+void Think(TWorker& w, int maxIterations = MaxIterations);
 // The search of a "go": the allowances of SearchControl and the limits of
 // the command, reading the input and the clock as it goes.
-void Think(TBoard& board, THistory& history, TPvLine& best, const TSearchLimits& limits);
+void Think(TWorker& w, const TSearchLimits& limits);
+// A helper's part of a search: iterations over its copy of the root, as
+// far as the stop flag or maxIterations lets it, printing nothing.
+void HelperSearch(TWorker& w, int maxIterations);
 
-int Quiesce(TBoard& board, int alpha, int beta, int qdepth, int ply, TPvLine& variation);
+int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& variation);
 
 // ---- The searches below the driver ----
 
-int AlphaBeta(TBoard& board, THistory& history, int alpha, int beta, int depth, int ply, TPvLine& variation,
-              bool nullAllowed, Move excluded, bool reduced, Move previous, int parentMoveNumber);
+// The node's facts from its parent (null move allowed, excluded move,
+// reduced, previous move, parent's move number) are in w.Stack[ply].
+int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& variation);
 
 // Material a capture wins in delta pruning, by signed piece code.
 extern const SignedArray<i32, -6, 6> QsPieceValue;
@@ -40,26 +47,20 @@ void BuildRootList(TBoard& board, TMoveList& rootList);
 // Keeps only the root moves the limits name ("searchmoves"), in their order;
 // when none of them is in the list, the list stays whole.
 void RestrictRootList(TMoveList& rootList, const TSearchLimits& limits);
+// One iteration over w.RootList from w.Board, the line found in w.Best.
 // mainLine is false for the second and later lines of a multi-line search,
-// whose new best moves do not take the larger allowance.
-int RootSearch(TBoard& board, THistory& history, int alpha, int beta, int depth, TMoveList& rootList,
-               TPvLine& best, bool mainLine = true);
+// and for the helpers: their new best moves do not take the larger allowance.
+int RootSearch(TWorker& w, int alpha, int beta, int depth, bool mainLine = true);
+// The same over another list of root moves, the line found in best.
+int RootSearch(TWorker& w, int alpha, int beta, int depth, TMoveList& rootList, TPvLine& best, bool mainLine);
 
-// The lines of a multi-line search, best first, with their scores.
-constexpr int MaxMultiPv = 256;
-struct TRootLines {
-  i32 Count;
-  i32 Scores[MaxMultiPv];
-  TPvLine Lines[MaxMultiPv];
-};
 // One iteration of a search for the count best lines: the root is searched
 // once per line, each time over the moves no earlier line has taken, with a
 // full window, so every line's score is exact for its move. done holds the
 // lines of the last finished iteration (their moves are tried first) and is
 // replaced by this iteration's when it finishes; work is scratch space. The
-// first line is searched into best. Returns the first line's score.
-int SearchRootLines(TBoard& board, THistory& history, int depth, int count, TMoveList& rootList, TPvLine& best,
-                    TRootLines& done, TRootLines& work);
+// first line is searched into w.Best. Returns the first line's score.
+int SearchRootLines(TWorker& w, int depth, int count, TRootLines& done, TRootLines& work);
 void MarkRootBest(TMoveList& rootList, Move m);
 // The move handed to "bestmove" must be legal in this position: a line whose
 // first move is not in the root list gives way to the first root move, and
@@ -83,33 +84,24 @@ inline void SingleMoveLine(TPvLine& line, Move m) {
 
 // ---- Node counting and the input poll ----
 
-// A fixed-depth search (bench, tests) neither reads input nor watches the
-// clock, so its node counts depend on the position alone.
-extern bool PollingEnabled;
+// The main worker polls the input and the clock; a helper publishes its
+// node count.
+void PollOrRearm(TWorker& w);
 
-void PollOrRearm();
+// Where a node limit is set, the main worker's next poll falls on the node
+// that reaches it (with helpers, on a share of what is left).
+void ArmNodeLimit(TWorker& w);
 
-// Where a node limit is set, the next poll falls on the node that reaches it.
-void ArmNodeLimit();
-
-inline void CountNode() {
-  SearchControl.Nodes++;
-  if (--SearchControl.PollCountdown < 1) PollOrRearm();
+inline void CountNode(TWorker& w) {
+  w.Nodes++;
+  if (--w.PollCountdown < 1) PollOrRearm(w);
 }
 
+// The nodes of the search so far: the main worker's own count and what the
+// helpers have published (exactly the main worker's with no helper).
+u64 NodesOfAllWorkers(const TWorker& main);
+
 // ---- The driver's decisions and output, one rule each ----
-
-// What the last Think finished: its last complete iteration (0 if none)
-// and that iteration's score.
-struct TSearchReport {
-  i32 Iterations;
-  i32 Score;
-};
-extern TSearchReport LastSearch;
-
-// When set, Think and RootSearch write no "info" lines (the bench prints
-// its own summary).
-extern bool SearchSilent;
 
 // The allowance for the next iteration: the larger one after a swing of
 // more than 40 centipawns between the last two finished iterations.

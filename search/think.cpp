@@ -1,15 +1,14 @@
 // Iterative deepening: the iterations of one search, the clock decisions
-// between them and the "info" lines they print.
+// between them and the "info" lines they print; the helpers' iterations.
 #include <string>
 
+#include "board/attacks.h"
 #include "board/move.h"
 #include "io/console.h"
+#include "movegen/legalmoves.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
-
-bool PollingEnabled = true;
-bool SearchSilent = false;
-TSearchReport LastSearch = {0, -MateScore};
 
 namespace {
 
@@ -21,7 +20,7 @@ bool InRootList(const TMoveList& rootList, Move m) {
 
 void ReportNoLegalMove(const TBoard& board, TPvLine& best) {
   best.Count = 0;
-  if (!SearchSilent) WriteLine(board.InCheck ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+  if (!SearchControl.Silent) WriteLine(board.InCheck ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
 }
 
 }  // namespace
@@ -39,26 +38,42 @@ void KeepBestLineInRoot(const TMoveList& rootList, TPvLine& best, bool lineFromT
   }
 }
 
-void ArmNodeLimit() {
+void ArmNodeLimit(TWorker& w) {
   TTimeControl& control = SearchControl;
-  if (control.NodeLimit == 0 || control.InFirstIteration) return;
-  if (control.Nodes >= control.NodeLimit) {
-    control.Stop = true;
+  if (control.NodeLimit == 0 || w.InFirstIteration) return;
+  const u64 nodes = NodesOfAllWorkers(w);
+  if (nodes >= control.NodeLimit) {
+    control.Stop.store(true, std::memory_order_relaxed);
     control.LimitStop = true;
-  } else if (control.NodeLimit - control.Nodes < u64(control.PollCountdown)) {
-    control.PollCountdown = i32(control.NodeLimit - control.Nodes);
+    return;
   }
+  // With helpers counting too, the main worker looks again after its share
+  // of what is left; alone it stops on the very node.
+  u64 left = control.NodeLimit - nodes;
+  const int workers = SearchThreads.Count();
+  if (workers > 1) left = left / u64(workers) + 1;
+  if (left < u64(w.PollCountdown)) w.PollCountdown = i32(left);
 }
 
-void PollOrRearm() {
+void PollOrRearm(TWorker& w) {
+  if (!w.IsMain()) {
+    // A helper reads no input; the main worker counts its nodes from here.
+    w.PublishedNodes.store(w.Nodes, std::memory_order_relaxed);
+    w.PollCountdown = PollInterval;
+    return;
+  }
   TTimeControl& control = SearchControl;
-  const bool wasStopped = control.Stop;
-  if (PollingEnabled)
-    PollInput(control.Stop);
-  else
-    control.PollCountdown = 50000;  // nothing to look at: come back rarely
-  ArmNodeLimit();
-  if (control.Stop && !wasStopped) control.NodesAtStop = control.Nodes;
+  const bool wasStopped = control.Stop.load(std::memory_order_relaxed);
+  if (control.Polling) {
+    bool stop = wasStopped;
+    PollInput(stop, w.InFirstIteration);
+    w.PollCountdown = PollInterval;
+    if (stop && !wasStopped) control.Stop.store(true, std::memory_order_relaxed);
+  } else {
+    w.PollCountdown = 50000;  // nothing to look at: come back rarely
+  }
+  ArmNodeLimit(w);
+  if (control.Stop.load(std::memory_order_relaxed) && !wasStopped) control.NodesAtStop = NodesOfAllWorkers(w);
 }
 
 u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax) {
@@ -104,87 +119,157 @@ bool MustWaitForGui(u32 timeBudget, u32 timeMax) {
 
 namespace {
 
+// The line as far as its moves are legal one after the other: a line's
+// last move may come from the table, where a key collision (or another
+// thread) could have put a move of another position.
+TPvLine PlayableLine(TBoard& board, const TPvLine& line) {
+  TPvLine out;
+  out.Count = 0;
+  const int count = line.Count > 128 ? 128 : line.Count;
+  TUndo undo[128];
+  int made = 0;
+  for (int i = 1; i <= count; i++) {
+    const Move m = line.Moves[i];
+    if (board.HistoryCount >= KeyHistorySize - 2 || !IsLegalMove(board, m)) break;
+    out.Moves[i] = m;
+    out.Count = i;
+    if (i == count) break;
+    const int us = board.SideToMove;
+    SaveState(board, undo[made]);
+    MakeMove(us, m, board, undo[made]);
+    board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+    made++;
+  }
+  while (made > 0) {
+    made--;
+    UnmakeMove(board.SideToMove ^ 1, board, undo[made]);
+  }
+  return out;
+}
+
+void WriteInfo(TWorker& w, int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv = 0) {
+  WriteLine(InfoLine(iteration, elapsed, nodes, score, PlayableLine(w.Board, line), multiPv));
+}
+
 // The lines of a search stopped inside an iteration: the depth and score of
 // its last finished iteration with the best line as it stands, and, for a
 // multi-line search, that iteration's other lines (the best line's move
 // may have come from one of them).
-void WriteStoppedLines(u32 elapsed, const TPvLine& best, const TRootLines* lines) {
-  const u64 nodes = SearchControl.Nodes;
+void WriteStoppedLines(TWorker& w, u32 elapsed, u64 nodes, const TRootLines* lines) {
+  const TPvLine& best = w.Best;
   if (lines == nullptr) {
-    WriteLine(InfoLine(LastSearch.Iterations, elapsed, nodes, LastSearch.Score, best));
+    WriteInfo(w, w.Report.Iterations, elapsed, nodes, w.Report.Score, best);
     return;
   }
   int number = 1;
-  WriteLine(InfoLine(LastSearch.Iterations, elapsed, nodes, LastSearch.Score, best, number));
+  WriteInfo(w, w.Report.Iterations, elapsed, nodes, w.Report.Score, best, number);
   for (int j = 0; j < lines->Count; j++)
     if (lines->Lines[j].Count > 0 && best.Count > 0 && lines->Lines[j].Moves[1] != best.Moves[1])
-      WriteLine(InfoLine(LastSearch.Iterations, elapsed, nodes, lines->Scores[j], lines->Lines[j], ++number));
+      WriteInfo(w, w.Report.Iterations, elapsed, nodes, lines->Scores[j], lines->Lines[j], ++number);
+}
+
+// Helper h skips iteration i when ((i + phase) / size) is odd: the helpers
+// spread over the depths, so that some search a ply deeper than the main
+// worker and fill the table ahead of it.
+constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool HelperSkips(int id, int iteration) {
+  const int k = id % 20;
+  return ((iteration + SkipPhase[k]) / SkipSize[k]) % 2 != 0;
+}
+
+// The helper whose finished iterations went deeper than the main worker's,
+// with a score at least the main worker's and a first move of the root;
+// nullptr when none did.
+const TWorker* DeeperHelper(const TWorker& w) {
+  const TWorker* chosen = nullptr;
+  for (int i = 1; i < SearchThreads.Count(); i++) {
+    const TWorker& h = SearchThreads.Worker(i);
+    if (h.Report.Iterations <= w.Report.Iterations || h.Report.Score < w.Report.Score) continue;
+    if (h.Best.Count < 1 || !InRootList(w.RootList, h.Best.Moves[1])) continue;
+    if (chosen == nullptr || h.Report.Iterations > chosen->Report.Iterations ||
+        (h.Report.Iterations == chosen->Report.Iterations && h.Report.Score > chosen->Report.Score))
+      chosen = &h;
+  }
+  return chosen;
 }
 
 // One search: the iterations, the decisions between them and what they
 // print. A fixed-depth search (tests, bench) reads no input, watches no
 // clock and never waits for the GUI.
-void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimits& limits, bool fixedDepth) {
+void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
   TTimeControl& control = SearchControl;
+  TBoard& board = w.Board;
+  TMoveList& rootList = w.RootList;
+  TPvLine& best = w.Best;
   const int iterations = limits.Depth < 1 ? MaxIterations : (limits.Depth > MaxIterations ? MaxIterations : limits.Depth);
-  PollingEnabled = !fixedDepth;
+  control.Polling = !fixedDepth;
   // A search with a limit of its own reports every iteration it finishes.
   const bool reportAll = limits.HasSearchLimit() && !fixedDepth;
 
-  control.Nodes = 0;
+  w.Nodes = 0;
   control.Stop = false;
   control.LimitStop = false;
   control.NodesAtStop = 0;
   control.NodeLimit = fixedDepth ? 0 : limits.Nodes;
   control.MoveTimeLimit =
       fixedDepth || limits.MoveTime <= 0 ? NoTimeLimit : MoveTimeAllowance(limits.MoveTime, u32(limits.MoveOverhead));
-  control.PollCountdown = PollInterval;
-  control.InFirstIteration = true;
-  ClearHistory(history);
+  w.PollCountdown = PollInterval;
+  w.InFirstIteration = true;
+  ClearHistory(w.History);
   TTNewSearch();
-  TMoveList rootList;
   BuildRootList(board, rootList);
   RestrictRootList(rootList, limits);
   control.StartTime = TickCount();
   control.BaseBudget = control.TimeBudget;
-  LastSearch = {0, -MateScore};
+  w.Report = {0, -MateScore};
 
   // A multi-line search keeps its lines apart from the record of the best one.
   const int lineCount = limits.MultiPv < rootList.Count ? limits.MultiPv : rootList.Count;
-  static TRootLines done, work;
-  done.Count = 0;
+  if (lineCount > 1 && w.DoneLines == nullptr) {
+    w.DoneLines = std::make_unique<TRootLines>();
+    w.WorkLines = std::make_unique<TRootLines>();
+  }
+  if (w.DoneLines != nullptr) w.DoneLines->Count = 0;
+
+  // The helpers search the same root from here on, until the stop flag.
+  const bool helpers = SearchThreads.Count() > 1 && rootList.Count > 0;
+  if (helpers) SearchThreads.StartHelpers(w, iterations);
 
   bool waitable = false;
+  bool stopped = false, reported = false;
   if (rootList.Count == 0) {
     ReportNoLegalMove(board, best);
     // Searching an empty list would run every iteration at once.
     waitable = true;
   } else {
     int previousScore = -MateScore, scoreBefore = -MateScore;
-    bool lineFromThisSearch = false, reported = false;
+    bool lineFromThisSearch = false;
     int i = 1;
     for (; i <= iterations; i++) {
       control.TimeBudget = AllowanceFor(scoreBefore, previousScore, control.BaseBudget, control.TimeMax);
       scoreBefore = previousScore;
       if (lineCount <= 1)
-        previousScore = RootSearch(board, history, -MateScore, MateScore, 2 * (i - 1), rootList, best);
+        previousScore = RootSearch(w, -MateScore, MateScore, 2 * (i - 1));
       else
-        previousScore = SearchRootLines(board, history, 2 * (i - 1), lineCount, rootList, best, done, work);
+        previousScore = SearchRootLines(w, 2 * (i - 1), lineCount, *w.DoneLines, *w.WorkLines);
       // Every finished root move scores above -MateScore.
       if (previousScore > -MateScore) lineFromThisSearch = true;
       if (control.Stop) break;
-      control.InFirstIteration = false;
-      LastSearch = {i, previousScore};
+      w.InFirstIteration = false;
+      w.Report = {i, previousScore};
       MarkRootBest(rootList, best.Moves[1]);
 
       const u32 elapsed = TickCount() - control.StartTime;
-      if (!SearchSilent && (reportAll || InfoLineDue(i, elapsed, control.TimeBudget))) {
+      if (!control.Silent && (reportAll || InfoLineDue(i, elapsed, control.TimeBudget))) {
         reported = true;
+        const u64 nodes = NodesOfAllWorkers(w);
         if (lineCount <= 1)
-          WriteLine(InfoLine(i, elapsed, control.Nodes, previousScore, best));
+          WriteInfo(w, i, elapsed, nodes, previousScore, best);
         else
-          for (int j = 0; j < done.Count; j++)
-            WriteLine(InfoLine(i, elapsed, control.Nodes, done.Scores[j], done.Lines[j], j + 1));
+          for (int j = 0; j < w.DoneLines->Count; j++)
+            WriteInfo(w, i, elapsed, nodes, w.DoneLines->Scores[j], w.DoneLines->Lines[j], j + 1);
       }
       if (NormalAllowanceSpent(elapsed, control.TimeBudget, control.BaseBudget)) {
         waitable = i >= MaxIterations - 1;
@@ -193,38 +278,57 @@ void Iterate(TBoard& board, THistory& history, TPvLine& best, const TSearchLimit
       // The limits of the command end the search between iterations too;
       // a ponder or infinite search still holds its answer for the GUI.
       const bool limitReached = (limits.Mate > 0 && ProvesMateWithin(previousScore, limits.Mate)) ||
-                                (control.NodeLimit != 0 && control.Nodes >= control.NodeLimit) ||
+                                (control.NodeLimit != 0 && NodesOfAllWorkers(w) >= control.NodeLimit) ||
                                 elapsed >= control.MoveTimeLimit;
       if (limitReached) {
         waitable = true;
         break;
       }
-      ArmNodeLimit();
+      ArmNodeLimit(w);
     }
     if (i > iterations) waitable = true;
     if (control.LimitStop) waitable = true;
     KeepBestLineInRoot(rootList, best, lineFromThisSearch);
-    if (control.Stop && control.NodesAtStop != 0) control.Nodes = control.NodesAtStop;
+    stopped = control.Stop;
+  }
+
+  if (helpers) {
+    control.Stop = true;
+    SearchThreads.WaitForHelpers();
+  }
+  // The count of every worker, or the one at which the search stopped (the
+  // nodes visited after it only return).
+  w.SearchNodes = stopped && control.NodesAtStop != 0 ? control.NodesAtStop : NodesOfAllWorkers(w);
+  if (rootList.Count > 0) {
+    const u32 elapsed = TickCount() - control.StartTime;
     // A node-limited search that stopped inside an iteration reports the
     // count it stopped at, with the line as it stands. So does a search for
     // the GUI that has printed nothing (its first nine iterations stay
     // silent under a clock): a move must not come without its depth, score
     // and nodes, which match runners record and GUIs show.
-    const bool nodeLimitStop = control.LimitStop && control.NodeLimit != 0 && control.Stop;
-    if (!SearchSilent && LastSearch.Iterations > 0 && (nodeLimitStop || (!reported && !fixedDepth)))
-      WriteStoppedLines(TickCount() - control.StartTime, best, lineCount > 1 ? &done : nullptr);
+    const bool nodeLimitStop = control.LimitStop && control.NodeLimit != 0 && stopped;
+    if (!control.Silent && w.Report.Iterations > 0 && (nodeLimitStop || (!reported && !fixedDepth)))
+      WriteStoppedLines(w, elapsed, w.SearchNodes, lineCount > 1 ? w.DoneLines.get() : nullptr);
+    // A helper that finished a deeper iteration with a score no worse gives
+    // the move (a multi-line search keeps its own lines).
+    const TWorker* deeper = helpers && lineCount <= 1 && w.Report.Iterations > 0 ? DeeperHelper(w) : nullptr;
+    if (deeper != nullptr) {
+      best = deeper->Best;
+      w.Report = deeper->Report;
+      if (!control.Silent) WriteInfo(w, w.Report.Iterations, elapsed, w.SearchNodes, w.Report.Score, best);
+    }
   }
 
   if (!fixedDepth && waitable && MustWaitForGui(control.TimeBudget, control.TimeMax)) WaitForStop();
-  PollingEnabled = true;
-  control.InFirstIteration = false;
+  control.Polling = true;
+  w.InFirstIteration = false;
   control.NodeLimit = 0;
   control.MoveTimeLimit = NoTimeLimit;
 }
 
 }  // namespace
 
-void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
+void Think(TWorker& w, int maxIterations) {
   const bool fixedDepth = maxIterations < MaxIterations;
   if (fixedDepth) {
     SearchControl.TimeBudget = NoTimeLimit;
@@ -232,9 +336,24 @@ void Think(TBoard& board, THistory& history, TPvLine& best, int maxIterations) {
   }
   TSearchLimits limits;
   if (maxIterations < MaxIterations) limits.Depth = maxIterations < 1 ? 1 : maxIterations;
-  Iterate(board, history, best, limits, fixedDepth);
+  Iterate(w, limits, fixedDepth);
 }
 
-void Think(TBoard& board, THistory& history, TPvLine& best, const TSearchLimits& limits) {
-  Iterate(board, history, best, limits, false);
+void Think(TWorker& w, const TSearchLimits& limits) { Iterate(w, limits, false); }
+
+void HelperSearch(TWorker& w, int maxIterations) {
+  w.Nodes = 0;
+  w.PollCountdown = PollInterval;
+  w.InFirstIteration = false;
+  w.Report = {0, -MateScore};
+  w.Best.Count = 0;
+  ClearHistory(w.History);
+  for (int i = 1; i <= maxIterations; i++) {
+    if (HelperSkips(w.Id, i)) continue;
+    const int score = RootSearch(w, -MateScore, MateScore, 2 * (i - 1), false);
+    if (SearchControl.Stop.load(std::memory_order_relaxed)) break;
+    w.Report = {i, score};
+    MarkRootBest(w.RootList, w.Best.Moves[1]);
+  }
+  w.PublishedNodes.store(w.Nodes, std::memory_order_relaxed);
 }

@@ -56,8 +56,8 @@ u32 MoveTimeAllowance(i32 moveTime, u32 reserve) {
   return u32(moveTime) > reserve ? u32(moveTime) - reserve : 0;
 }
 
-void PollInput(bool& stop) {
-  if (!SearchControl.InFirstIteration) {
+void PollInput(bool& stop, bool inFirstIteration) {
+  if (!inFirstIteration) {
     const u32 elapsed = TickCount() - SearchControl.StartTime;
     if (elapsed >= SearchControl.TimeBudget) stop = true;
     if (elapsed >= SearchControl.MoveTimeLimit) {
@@ -65,7 +65,6 @@ void PollInput(bool& stop) {
       SearchControl.LimitStop = true;
     }
   }
-  SearchControl.PollCountdown = PollInterval;
   const i32 n = InputAvailable();
   if (n == 0) {
     if (InputEnded()) stop = true;  // nobody is left to say "stop"

@@ -1,8 +1,14 @@
 // Clock allowances and the input poll the search calls.
 #pragma once
 
+#include <atomic>
+
 #include "board/board.h"
 
+// What every search thread of one "go" shares: the allowances and the
+// clock, the limits, and the stop flag. Only the main worker (the command
+// thread) writes the allowances and the limits while a search runs; the
+// helpers read nothing of it but the stop flag.
 struct TTimeControl {
   u32 StartTime;
   u32 TimeBudget;
@@ -10,26 +16,26 @@ struct TTimeControl {
   u32 SavedBudget;
   u32 SavedMax;
   u32 BaseBudget;
-  i32 Age;
-  // Counted in 64 bits: a long analysis passes 2^32 nodes within an hour.
-  u64 Nodes;
-  bool Stop;
-  i32 PollCountdown;
+  // Set by the main worker to end the search; every worker reads it at
+  // every node (a relaxed load, as cheap as a plain one).
+  std::atomic<bool> Stop{false};
   // The limits of this search beside the clock: a node count (0 for none)
   // and a move time in milliseconds after "go" (NoTimeLimit for none).
   u64 NodeLimit = 0;
   u32 MoveTimeLimit = 0xFFFFFFFFu;
-  // Set when one of those two ended the search, and the node count at the
-  // moment it stopped: the nodes visited after it only return.
+  // Set when one of those two ended the search, and the node count of all
+  // workers at the moment it stopped: the nodes visited after it only return.
   bool LimitStop = false;
   u64 NodesAtStop = 0;
-  // Set while the first iteration of a search runs: the clock cannot end
-  // it, so the move played always comes from a finished search of this
-  // position (the iteration takes a third of a millisecond on average).
-  bool InFirstIteration;
   // "quit" came while a search ran: the search stops, writes its answer,
   // and the program ends.
   bool QuitRead = false;
+  // A fixed-depth search (bench, tests) neither reads input nor watches the
+  // clock, so its node counts depend on the position alone.
+  bool Polling = true;
+  // When set, the search writes no "info" lines (the bench prints its own
+  // summary).
+  bool Silent = false;
 };
 
 extern TTimeControl SearchControl;
@@ -59,8 +65,8 @@ u32 MoveTimeAllowance(i32 moveTime, u32 reserve);
 // Ends the search on a spent allowance (not in the first iteration), on
 // "stop", "quit" (which also sets QuitRead) or the end of input; takes the
 // clock allowances on "ponderhit", answers "isready" at once and drops
-// every other line. Reads at most one line.
-void PollInput(bool& stop);
+// every other line. Reads at most one line. Only the main worker polls.
+void PollInput(bool& stop, bool inFirstIteration);
 // Holds "bestmove" back until "stop", "quit" (setting QuitRead) or
 // "ponderhit"; answers "isready" meanwhile.
 void WaitForStop();

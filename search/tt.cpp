@@ -1,6 +1,7 @@
 // The transposition table: buckets of four entries, aged per search.
 #include "search/tt.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #if defined(__linux__)
@@ -10,7 +11,6 @@
 #endif
 
 #include "io/system.h"
-#include "search/timecontrol.h"
 #include "search/node.h"
 
 TTT TransTable = nullptr;
@@ -36,7 +36,47 @@ i32 PackData2(int age, int bound, int depth, int evaluation) {
              (Packed16(evaluation) << 16));
 }
 
-u32 DepthByte(const Tentry& e) { return (u32(e.data2) >> 8) & 255; }
+i32 SearchAge = 0;
+
+// The two words of an entry, each read and written as one relaxed atomic
+// access: other threads may write the entry at the same time.
+struct TWords {
+  u64 Check;
+  u64 Data;
+};
+
+TWords LoadEntry(Tentry& e) {
+  return {std::atomic_ref<u64>(e.Check).load(std::memory_order_relaxed),
+          std::atomic_ref<u64>(e.Data).load(std::memory_order_relaxed)};
+}
+
+void StoreEntry(Tentry& e, u64 code, int danger, u64 data) {
+  std::atomic_ref<u64>(e.Data).store(data, std::memory_order_relaxed);
+  std::atomic_ref<u64>(e.Check).store((code | (u64(u8(danger)) << 56)) ^ TTMix(data), std::memory_order_relaxed);
+}
+
+constexpr u64 CodeMask = (u64(1) << 56) - 1;
+
+u64 CodeOf(const TWords& w) { return (w.Check ^ TTMix(w.Data)) & CodeMask; }
+int DangerOf(const TWords& w) { return int((w.Check ^ TTMix(w.Data)) >> 56); }
+u32 Data1(const TWords& w) { return u32(w.Data); }
+u32 Data2(const TWords& w) { return u32(w.Data >> 32); }
+int AgeOf(const TWords& w) { return int(Data2(w) & 31); }
+u32 DepthByte(const TWords& w) { return (Data2(w) >> 8) & 255; }
+u64 DataWord(u32 data1, u32 data2) { return u64(data1) | (u64(data2) << 32); }
+
+void Decode(const TWords& w, i32 slot, TTData& out) {
+  const u32 d1 = Data1(w), d2 = Data2(w);
+  out.MoveWord = Move(d1 & 0xFFFF);
+  out.Score = int(d1 >> 16) - ScoreOffset;
+  out.Age = int(d2 & 31);
+  out.Bound = int((d2 >> 5) & 7);
+  out.Depth = int((d2 >> 8) & 255) - DepthOffset;
+  out.Eval = int(d2 >> 16) - ScoreOffset;
+  out.Danger = DangerOf(w);
+  out.Slot = slot;
+  out.Code = CodeOf(w);
+}
 
 u64 OperationKey(const TBoard& board, bool excluded) { return excluded ? board.Key ^ ExclusionCode : board.Key; }
 
@@ -97,7 +137,7 @@ u64 TTKeyCode(u64 key) {
 
 u64 TTKey(i32 index) {
   if (index < 0 || u32(index) >= 4 * TTBuckets) return 0;
-  const u64 code = TransTable[index].KeyCode;
+  const u64 code = CodeOf(LoadEntry(TransTable[index]));
   if (code == 0) return 0;
   const u32 bucket = u32(index) / 4;
   const u64 high = code >> 24;
@@ -109,6 +149,13 @@ u64 TTKey(i32 index) {
   u64 low = (first & ~u64(KeptLowBits)) | kept;
   if (low < first) low += u64(KeptLowBits) + 1;
   return (high << 32) | (low & 0xFFFFFFFF);
+}
+
+TTData TTRead(i32 index) {
+  TTData out;
+  if (index < 0 || u32(index) >= 4 * TTBuckets) return out;
+  Decode(LoadEntry(TransTable[index]), index, out);
+  return out;
 }
 
 i64 TTClampBuckets(i64 buckets) {
@@ -143,23 +190,31 @@ i64 TTResize(i64 buckets) {
 
 void TTClear(u32 buckets) {
   if (buckets > TTBuckets) buckets = TTBuckets;
+  // No search runs while the table is cleared, so plain writes do.
   if (buckets > 0) std::memset(static_cast<void*>(TransTable), 0, size_t(buckets) * 4 * sizeof(Tentry));
-  SearchControl.Age = 0;
+  SearchAge = 0;
 }
+
+int TTCurrentAge() { return SearchAge; }
 
 void TTNewSearch() {
-  SearchControl.Age++;
-  if (SearchControl.Age > 30) SearchControl.Age = 0;
+  SearchAge++;
+  if (SearchAge > 30) SearchAge = 0;
 }
 
-i32 TTProbe(const TBoard& board, bool excluded) {
-  if (TTBuckets == 0) return -1;
+bool TTProbe(const TBoard& board, bool excluded, TTData& found) {
+  if (TTBuckets == 0) return false;
   const u64 k = OperationKey(board, excluded);
   const u64 code = TTKeyCode(k);
   const i32 first = i32(4 * TTBucket(k));
-  for (int i = 0; i < 4; i++)
-    if (TransTable[first + i].KeyCode == code) return first + i;
-  return -1;
+  for (int i = 0; i < 4; i++) {
+    const TWords w = LoadEntry(TransTable[first + i]);
+    if (CodeOf(w) == code) {
+      Decode(w, first + i, found);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TTStore(const TBoard& board, int score, int depth, int bound, Move move, int age, bool excluded, int evaluation,
@@ -168,34 +223,35 @@ void TTStore(const TBoard& board, int score, int depth, int bound, Move move, in
   const u64 k = OperationKey(board, excluded);
   const u64 code = TTKeyCode(k);
   Tentry* const bucket = TransTable + 4 * size_t(TTBucket(k));
-  Tentry* target = bucket;
+  TWords words[4];
+  for (int i = 0; i < 4; i++) words[i] = LoadEntry(bucket[i]);
+  int target = 0;
   for (int i = 0; i < 4; i++) {
-    Tentry& e = bucket[i];
-    if (e.KeyCode == 0 || e.KeyCode == code) {
+    const u64 held = CodeOf(words[i]);
+    if (held == 0 || held == code) {
       // A known position keeps its best move when the new result has none.
-      if (move == 0 && e.KeyCode == code) move = TTMove(e);
-      target = &e;
+      if (move == 0 && held == code) move = Move(Data1(words[i]) & 0xFFFF);
+      target = i;
       break;
     }
     if (i == 0) continue;
     // Entries of earlier searches go first, then the shallower ones.
     int s = 0;
-    if (TTAge(*target) == age) s += 2;
-    if (TTAge(e) == age) s -= 2;
-    if (DepthByte(e) < DepthByte(*target)) s += 1;
-    if (s > 0) target = &e;
+    if (AgeOf(words[target]) == age) s += 2;
+    if (AgeOf(words[i]) == age) s -= 2;
+    if (DepthByte(words[i]) < DepthByte(words[target])) s += 1;
+    if (s > 0) target = i;
   }
-  target->KeyCode = code;
-  target->data1 = PackData1(move, score);
-  target->data2 = PackData2(age, bound, depth, evaluation);
-  target->dangereval = u8(danger);
+  StoreEntry(bucket[target], code, danger, DataWord(u32(PackData1(move, score)), u32(PackData2(age, bound, depth, evaluation))));
 }
 
-void TTRefresh(i32 index, int bound, int depth, int evaluation, int age, int danger) {
-  if (index < 0 || u32(index) >= 4 * TTBuckets) return;
-  Tentry& e = TransTable[index];
-  e.data2 = PackData2(age, bound, depth, evaluation);
-  e.dangereval = u8(danger);
+void TTRefresh(const TTData& found, int bound, int depth, int evaluation, int age, int danger) {
+  if (found.Slot < 0 || u32(found.Slot) >= 4 * TTBuckets) return;
+  // The whole entry is written from the copy: another thread may have
+  // replaced it since the probe, and a store of half of it could pair the
+  // other half with that thread's words.
+  const u32 data1 = u32(PackData1(found.MoveWord, found.Score));
+  StoreEntry(TransTable[found.Slot], found.Code, danger, DataWord(data1, u32(PackData2(age, bound, depth, evaluation))));
 }
 
 // Mates and tablebase wins are stored as distances from the node, not from

@@ -6,13 +6,26 @@
 // Sixteen bytes, so that a bucket of four fills one 64-byte cache line and a
 // probe costs a single miss. The key gives up the bits that its bucket
 // already fixes (TTKeyCode); TTKey rebuilds the full key of an entry.
-struct Tentry {
-  u64 KeyCode : 56;  // 0 marks an empty slot
-  u64 dangereval : 8;
-  i32 data1;
-  i32 data2;
+//
+// Several search threads read and write the table without a lock, each word
+// as one relaxed atomic access. A store writes both words, so a reader may
+// see one word of one store with the other of another. The first word holds
+// the key code (low 56 bits, 0 for an empty slot) and the danger value (high
+// 8 bits), XORed with a mix of the whole second word (move, score, age, bound,
+// depth, evaluation): a torn pair decodes to a key that no probe asks for,
+// except by the chance of a key collision. A pair that was written together
+// decodes to exactly what was stored, so a single search sees exactly the
+// hits of a plain table.
+struct alignas(8) Tentry {
+  u64 Check;  // (key code | danger << 56) ^ TTMix(Data)
+  u64 Data;   // data1 in the low half, data2 in the high half
 };
 static_assert(sizeof(Tentry) == 16, "four entries must fill one cache line");
+
+// Folds every byte of the data word into the key bits: two data words that
+// differ anywhere give different checks unless they differ by the same byte
+// in all eight places.
+inline u64 TTMix(u64 data) { return data ^ (data >> 8); }
 
 enum Bound : int { BoundNone = 0, BoundLower = 1, BoundUpper = 2, BoundExact = 3 };
 
@@ -50,21 +63,37 @@ inline void TTPrefetch(u64 key) {
 // The compact form of a key that an entry of its bucket holds: equal for two
 // keys of the same bucket exactly when the keys are equal, and 0 only for key 0.
 u64 TTKeyCode(u64 key);
+// A copy of what an entry holds, taken in one read of its two words: the
+// search works on the copy, never on the entry another thread may rewrite.
+struct TTData {
+  Move MoveWord = 0;
+  i32 Score = 0;  // as stored, relative to the node (ScoreFromTT)
+  i32 Bound = BoundNone;
+  i32 Depth = -64;
+  i32 Eval = 0;
+  i32 Danger = 0;
+  i32 Age = 0;
+  // Where it was found and its key code, for the refresh of a used entry.
+  i32 Slot = -1;
+  u64 Code = 0;
+};
+
 // The full key held by entry `index` (0 for an empty slot).
 u64 TTKey(i32 index);
+// The contents of entry `index` (an empty copy outside the table).
+TTData TTRead(i32 index);
 void TTClear(u32 buckets);
+// The age of the current search: entries of earlier ones are replaced first.
+// It moves only between searches, while no search thread runs.
+int TTCurrentAge();
 void TTNewSearch();
-i32 TTProbe(const TBoard& board, bool excluded);
+// True, with a copy of the entry, when the table holds the position.
+bool TTProbe(const TBoard& board, bool excluded, TTData& found);
 void TTStore(const TBoard& board, int score, int depth, int bound, Move move, int age, bool excluded,
              int evaluation, int danger);
-void TTRefresh(i32 index, int bound, int depth, int evaluation, int age, int danger);
+// A used entry joins the current search: the entry of the probe is written
+// again with a new bound, depth, evaluation, age and danger, its key, move
+// and score kept.
+void TTRefresh(const TTData& found, int bound, int depth, int evaluation, int age, int danger);
 int ScoreToTT(int s, int ply);
 int ScoreFromTT(int s, int ply);
-
-// Field readers of an entry.
-inline Move TTMove(const Tentry& e) { return Move(u32(e.data1) & 0xFFFF); }
-inline int TTScore(const Tentry& e) { return int(u32(e.data1) >> 16) - 32700; }
-inline int TTAge(const Tentry& e) { return e.data2 & 31; }
-inline int TTBound(const Tentry& e) { return (e.data2 >> 5) & 7; }
-inline int TTDepth(const Tentry& e) { return ((e.data2 >> 8) & 255) - 64; }
-inline int TTEval(const Tentry& e) { return int(u32(e.data2) >> 16) - 32700; }

@@ -2,6 +2,7 @@
 // level, evasions and the table.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "board/move.h"
@@ -12,27 +13,29 @@
 namespace {
 
 struct Quiescence : testing::Test {
-  TBoard board;
+  static inline TWorker worker;
+  TBoard& board = worker.Board;
   TPvLine line;
 
   void SetUp() override {
     TTClear(TTBuckets);
     SearchControl.Stop = false;
-    SearchControl.PollCountdown = 1 << 30;
-    SearchControl.Nodes = 0;
+    worker.PollCountdown = 1 << 30;
+    worker.Nodes = 0;
   }
   void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, board)) << fen; }
   // An evaluation-only entry makes the node stand pat on a chosen value.
   void StoreEvaluation(int evaluation) {
-    TTStore(board, 0, -64, BoundNone, 0, SearchControl.Age, false, evaluation, 0);
+    TTStore(board, 0, -64, BoundNone, 0, TTCurrentAge(), false, evaluation, 0);
   }
   int Search(int alpha, int beta, int qdepth = 0, int ply = 1) {
-    SearchControl.Nodes = 0;
-    return Quiesce(board, alpha, beta, qdepth, ply, line);
+    worker.Nodes = 0;
+    return Quiesce(worker, alpha, beta, qdepth, ply, line);
   }
-  const Tentry* Entry() {
-    const i32 index = TTProbe(board, false);
-    return index < 0 ? nullptr : &TransTable[index];
+  std::optional<TTData> Entry() {
+    TTData e;
+    if (!TTProbe(board, false, e)) return std::nullopt;
+    return e;
   }
 };
 
@@ -57,7 +60,7 @@ TEST_F(Quiescence, DeltaPruningSkipsCapturesThatCannotReachBeta) {
     Set(c.fen);
     StoreEvaluation(0);
     const int score = Search(c.beta - 1, c.beta);
-    EXPECT_EQ(SearchControl.Nodes == 1, c.prunedAll) << c.what;
+    EXPECT_EQ(worker.Nodes == 1, c.prunedAll) << c.what;
     if (c.prunedAll) {
       EXPECT_EQ(score, c.score) << c.what;
     }
@@ -92,38 +95,38 @@ TEST_F(Quiescence, StandPatStoresALowerBoundOnlyWithoutATableHit) {
   Set("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
   const int standPat = Search(-10, 10);
   EXPECT_GE(standPat, 10);
-  EXPECT_EQ(SearchControl.Nodes, 1u);
-  const Tentry* e = Entry();
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(TTBound(*e), BoundLower);
-  EXPECT_EQ(TTDepth(*e), -64);
-  EXPECT_EQ(TTScore(*e), standPat);
+  EXPECT_EQ(worker.Nodes, 1u);
+  std::optional<TTData> e = Entry();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->Bound, BoundLower);
+  EXPECT_EQ(e->Depth, -64);
+  EXPECT_EQ(e->Score, standPat);
 
   TTClear(TTBuckets);
   StoreEvaluation(500);
   EXPECT_EQ(Search(-10, 10), 500);
   e = Entry();
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(TTBound(*e), BoundNone);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->Bound, BoundNone);
 }
 
 TEST_F(Quiescence, PvNodesTakeOnlyExactTableAnswers) {
   Set("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
   const Move m = TextToMove("d1d7", board);
-  TTStore(board, 300, 0, BoundLower, m, SearchControl.Age, false, -MateScore, 0);
+  TTStore(board, 300, 0, BoundLower, m, TTCurrentAge(), false, -MateScore, 0);
   EXPECT_EQ(Search(9, 10), 300);
   EXPECT_EQ(line.Count, 1);
   EXPECT_EQ(line.Moves[1], m);
   EXPECT_NE(Search(-10, 10), 300);
 
   TTClear(TTBuckets);
-  TTStore(board, 300, 0, BoundExact, 0, SearchControl.Age, false, -MateScore, 0);
+  TTStore(board, 300, 0, BoundExact, 0, TTCurrentAge(), false, -MateScore, 0);
   EXPECT_EQ(Search(-10, 400), 300);
   EXPECT_EQ(line.Count, 0);
   // A level below the checks needs depth -2 only; a stored -2 does not
   // answer a first-level node.
   TTClear(TTBuckets);
-  TTStore(board, 300, -2, BoundExact, 0, SearchControl.Age, false, -MateScore, 0);
+  TTStore(board, 300, -2, BoundExact, 0, TTCurrentAge(), false, -MateScore, 0);
   EXPECT_EQ(Search(-10, 400, -2), 300);
   EXPECT_NE(Search(-10, 400, 0), 300);
 }

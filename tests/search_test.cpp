@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "board/attacks.h"
@@ -19,30 +20,37 @@
 namespace {
 
 struct Search : testing::Test {
-  static inline TBoard board;
-  static inline THistory history;
-  TPvLine line;
+  // The search's own record: its position, history and line.
+  static inline TWorker worker;
+  TBoard& board = worker.Board;
+  THistory& history = worker.History;
+  TPvLine& line = worker.Best;
 
   void SetUp() override {
     TTClear(TTBuckets);
     ClearHistory(history);
     SearchControl.Stop = false;
-    SearchControl.PollCountdown = 1 << 30;
-    SearchControl.Nodes = 0;
-    SearchSilent = true;
+    worker.PollCountdown = 1 << 30;
+    worker.Nodes = 0;
+    SearchControl.Silent = true;
     line.Count = 0;
   }
-  void TearDown() override { SearchSilent = false; }
+  void TearDown() override { SearchControl.Silent = false; }
   void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, board)) << fen; }
   int Node(int alpha, int beta, int depth, int ply = 2, Move excluded = 0) {
-    SearchControl.Nodes = 0;
+    worker.Nodes = 0;
     // The singular test searches without a null move, as here when a move
     // is excluded.
-    return AlphaBeta(board, history, alpha, beta, depth, ply, line, excluded == 0, excluded, false, 0, 0);
+    SetPly(worker, ply, excluded == 0, excluded, false, 0, 0);
+    TPvLine variation;
+    const int score = AlphaBeta(worker, alpha, beta, depth, ply, variation);
+    line = variation;
+    return score;
   }
-  const Tentry* Entry() {
-    const i32 index = TTProbe(board, false);
-    return index < 0 ? nullptr : &TransTable[index];
+  std::optional<TTData> Entry() {
+    TTData e;
+    if (!TTProbe(board, false, e)) return std::nullopt;
+    return e;
   }
 };
 
@@ -56,7 +64,7 @@ struct StopAfter {
     SetInputDescriptor(fds[0]);
     SearchControl.StartTime = TickCount();
     SearchControl.TimeBudget = SearchControl.TimeMax = 0xFFFFFFFFu;
-    SearchControl.PollCountdown = nodes;
+    Search::worker.PollCountdown = nodes;
   }
   ~StopAfter() {
     SetInputDescriptor(0);
@@ -86,10 +94,10 @@ TEST_F(Search, MatesAreFoundWithTheirDistance) {
   for (const Case& c : cases) {
     SetUp();
     Set(c.fen);
-    Think(board, history, line, c.iterations);
-    EXPECT_EQ(LastSearch.Iterations, c.iterations) << c.what;
-    EXPECT_EQ(LastSearch.Score, c.score) << c.what;
-    EXPECT_EQ(ScoreText(LastSearch.Score), c.text) << c.what;
+    Think(worker, c.iterations);
+    EXPECT_EQ(worker.Report.Iterations, c.iterations) << c.what;
+    EXPECT_EQ(worker.Report.Score, c.score) << c.what;
+    EXPECT_EQ(ScoreText(worker.Report.Score), c.text) << c.what;
     ASSERT_GE(line.Count, 1) << c.what;
     if (c.best != nullptr) {
       EXPECT_EQ(MoveToText(line.Moves[1]), c.best) << c.what;
@@ -105,7 +113,7 @@ TEST_F(Search, StalemateAndRepetitionScoreZero) {
   Set(StartFen);
   ApplyMoves(board, "g1f3 g8f6 f3g1 f6g8");
   EXPECT_EQ(Node(-100, 100, 8), 0);
-  EXPECT_EQ(SearchControl.Nodes, 1u);
+  EXPECT_EQ(worker.Nodes, 1u);
 }
 
 TEST_F(Search, MatedNodeScoresItsPly) {
@@ -127,29 +135,29 @@ TEST_F(Search, DeepPliesStayInsideTheTables) {
 TEST_F(Search, TableAnswersNullWindowsButPvNodesOnlyWhenExact) {
   Set("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   const Move m = TextToMove("f1b5", board);
-  TTStore(board, 50, 8, BoundLower, m, SearchControl.Age, false, -MateScore, 0);
+  TTStore(board, 50, 8, BoundLower, m, TTCurrentAge(), false, -MateScore, 0);
   EXPECT_EQ(Node(9, 10, 8), 50);
-  EXPECT_EQ(SearchControl.Nodes, 1u);
+  EXPECT_EQ(worker.Nodes, 1u);
   ASSERT_EQ(line.Count, 1);
   EXPECT_EQ(line.Moves[1], m);
   // A quiet move that answers with a cut becomes the ply's first killer.
   EXPECT_EQ(history.Killers[2][1], m);
   // The used entry joins the current search and gains an evaluation.
-  const Tentry* e = Entry();
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(TTAge(*e), SearchControl.Age);
+  const std::optional<TTData> e = Entry();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->Age, TTCurrentAge());
   i32 danger = 0;
-  EXPECT_EQ(TTEval(*e), Evaluate(board, danger));
+  EXPECT_EQ(e->Eval, Evaluate(board, danger));
 
   Node(-5, 10, 8);
-  EXPECT_GT(SearchControl.Nodes, 1u);
+  EXPECT_GT(worker.Nodes, 1u);
 
   TTClear(TTBuckets);
-  TTStore(board, 50, 8, BoundExact, 0, SearchControl.Age, false, -MateScore, 0);
+  TTStore(board, 50, 8, BoundExact, 0, TTCurrentAge(), false, -MateScore, 0);
   EXPECT_EQ(Node(-5, 10, 8), 50);
   EXPECT_EQ(line.Count, 0);
   Node(-5, 10, 10);  // the entry is too shallow for this node
-  EXPECT_GT(SearchControl.Nodes, 1u);
+  EXPECT_GT(worker.Nodes, 1u);
 }
 
 TEST_F(Search, StaticMarginsCutShallowNodesUnlessAPawnIsAboutToPromote) {
@@ -170,13 +178,13 @@ TEST_F(Search, StaticMarginsCutShallowNodesUnlessAPawnIsAboutToPromote) {
     SetUp();
     Set(c.fen);
     // The node sees the chosen evaluation through its table entry.
-    TTStore(board, 0, -64, BoundNone, 0, SearchControl.Age, false, c.evaluation, 0);
+    TTStore(board, 0, -64, BoundNone, 0, TTCurrentAge(), false, c.evaluation, 0);
     const int score = Node(c.beta - 1, c.beta, c.depth);
-    const Tentry* e = Entry();
-    ASSERT_NE(e, nullptr) << c.what;
+    const std::optional<TTData> e = Entry();
+    ASSERT_TRUE(e.has_value()) << c.what;
     // A rule that cuts returns before the node stores a result of its depth
     // (razoring leaves only its quiescence entry).
-    EXPECT_EQ(TTDepth(*e) < c.depth, c.cut) << c.what;
+    EXPECT_EQ(e->Depth < c.depth, c.cut) << c.what;
     if (c.cut && c.evaluation > c.beta) {
       EXPECT_EQ(score, c.evaluation - FutilityMargin[c.depth]) << c.what;
     }
@@ -199,7 +207,7 @@ TEST_F(Search, PrunedKingMovesAreStillTestedForLegality) {
   for (const Case& c : cases) {
     SetUp();
     Set(c.fen);
-    TTStore(board, 0, -64, BoundNone, 0, SearchControl.Age, false, -1000, 0);
+    TTStore(board, 0, -64, BoundNone, 0, TTCurrentAge(), false, -1000, 0);
     EXPECT_EQ(Node(-1, 0, 10), c.score) << c.what;
   }
 }
@@ -227,7 +235,7 @@ TEST_F(Search, EverySearchLeavesTheBoardAsItFoundIt) {
       Node(w.alpha, w.beta, w.depth);
       EXPECT_TRUE(SameBoard(board, before)) << fen << " depth " << w.depth;
       EXPECT_TRUE(BoardConsistent(board)) << fen;
-      Quiesce(board, w.alpha, w.beta, 0, 2, line);
+      Quiesce(worker, w.alpha, w.beta, 0, 2, line);
       EXPECT_TRUE(SameBoard(board, before)) << fen << " quiescence";
     }
   }
@@ -239,9 +247,9 @@ TEST_F(Search, ExcludedSearchesKeepTheirOwnEntries) {
   // The excluded move was the only one: the singular test sees alpha. The
   // window lies far below the evaluation, out of reach of razoring.
   EXPECT_EQ(Node(-20000, -19999, 4, 2, only), -20000);
-  EXPECT_EQ(Entry(), nullptr);
+  EXPECT_FALSE(Entry().has_value());
   EXPECT_EQ(Node(-MateScore, MateScore, 4, 2), 4 - MateScore);
-  EXPECT_NE(Entry(), nullptr);
+  EXPECT_TRUE(Entry().has_value());
 }
 
 TEST_F(Search, StopStoresNothingAtTheInterruptedNode) {
@@ -250,17 +258,17 @@ TEST_F(Search, StopStoresNothingAtTheInterruptedNode) {
     StopAfter stop(40);
     Node(-MateScore, MateScore, 10);
     EXPECT_TRUE(SearchControl.Stop);
-    const Tentry* e = Entry();
+    const std::optional<TTData> e = Entry();
     // Only the evaluation stored before the moves.
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(TTBound(*e), BoundNone);
-    EXPECT_EQ(TTDepth(*e), -64);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->Bound, BoundNone);
+    EXPECT_EQ(e->Depth, -64);
   }
   Node(-MateScore, MateScore, 4);
-  const Tentry* e = Entry();
-  ASSERT_NE(e, nullptr);
-  EXPECT_NE(TTBound(*e), BoundNone);
-  EXPECT_EQ(TTDepth(*e), 4);
+  const std::optional<TTData> e = Entry();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_NE(e->Bound, BoundNone);
+  EXPECT_EQ(e->Depth, 4);
 }
 
 TEST_F(Search, StoppedRootSearchKeepsThePreviousLine) {
@@ -273,19 +281,19 @@ TEST_F(Search, StoppedRootSearchKeepsThePreviousLine) {
   best.Moves[1] = TextToMove("e2e4", board);
   best.Moves[2] = MakeMoveWord(52, 36);  // e7e5
   SearchControl.Stop = true;
-  EXPECT_EQ(RootSearch(board, history, -MateScore, MateScore, 4, root, best), -MateScore);
+  EXPECT_EQ(RootSearch(worker, -MateScore, MateScore, 4, root, best, true), -MateScore);
   EXPECT_EQ(best.Count, 2);
   EXPECT_EQ(MoveToText(best.Moves[1]), "e2e4");
   EXPECT_EQ(MoveToText(best.Moves[2]), "e7e5");
   SearchControl.Stop = false;
 
-  RootSearch(board, history, -MateScore, MateScore, 2, root, best);
+  RootSearch(worker, -MateScore, MateScore, 2, root, best, true);
   const TPvLine finished = best;
   ASSERT_GE(finished.Count, 1);
   {
     // Stopped inside the first root move of a deeper iteration.
     StopAfter stop(30);
-    RootSearch(board, history, -MateScore, MateScore, 10, root, best);
+    RootSearch(worker, -MateScore, MateScore, 10, root, best, true);
     EXPECT_TRUE(SearchControl.Stop);
   }
   ASSERT_EQ(best.Count, finished.Count);
@@ -329,11 +337,11 @@ TEST_F(Search, RootMovesAreOrderedByTheEffortTheyCost) {
   BuildRootList(board, root);
   TPvLine best;
   best.Count = 0;
-  SearchControl.Nodes = 0;
-  RootSearch(board, history, -MateScore, MateScore, 6, root, best);
+  worker.Nodes = 0;
+  RootSearch(worker, -MateScore, MateScore, 6, root, best, true);
   i64 spent = 0;
   for (int i = 1; i <= root.Count; i++) spent += root.Scores[i];
-  EXPECT_EQ(spent, i64(SearchControl.Nodes));
+  EXPECT_EQ(spent, i64(worker.Nodes));
 
   ASSERT_GE(best.Count, 1);
   const Move previousBest = best.Moves[1];
@@ -342,7 +350,7 @@ TEST_F(Search, RootMovesAreOrderedByTheEffortTheyCost) {
   for (int i = 1; i <= root.Count; i++)
     if (root.Scores[i] == RootBestScore) marked++;
   EXPECT_EQ(marked, 1);
-  RootSearch(board, history, -MateScore, MateScore, 2, root, best);
+  RootSearch(worker, -MateScore, MateScore, 2, root, best, true);
   EXPECT_EQ(root.Moves[1], previousBest);
 }
 

@@ -162,15 +162,16 @@ TEST(ThinkRules, BestLineAlwaysStartsWithARootMove) {
 }
 
 struct ThinkRun : testing::Test {
-  static inline TBoard board;
-  static inline THistory history;
-  TPvLine line;
+  static inline TWorker worker;
+  TBoard& board = worker.Board;
+  THistory& history = worker.History;
+  TPvLine& line = worker.Best;
   int fds[2] = {-1, -1};
 
   void SetUp() override {
     TTClear(TTBuckets);
     line.Count = 0;
-    SearchSilent = false;
+    SearchControl.Silent = false;
   }
   void TearDown() override {
     if (fds[0] >= 0) {
@@ -187,7 +188,7 @@ struct ThinkRun : testing::Test {
   }
   std::vector<std::string> Run(int iterations) {
     testing::internal::CaptureStdout();
-    Think(board, history, line, iterations);
+    Think(worker, iterations);
     return Lines(testing::internal::GetCapturedStdout());
   }
   // Runs a search whose output a second thread reads as a GUI would: once
@@ -215,7 +216,7 @@ struct ThinkRun : testing::Test {
       }
       std::fclose(from);
     });
-    Think(board, history, line, iterations);
+    Think(worker, iterations);
     dup2(saved, 1);  // drops the last write end: the reader sees the end
     close(saved);
     gui.join();
@@ -230,9 +231,9 @@ TEST_F(ThinkRun, FixedDepthPrintsFromTheTenthIterationOn) {
   EXPECT_EQ(ParseInfo(out[0]).Depth, 10) << out[0];
   const TInfo last = ParseInfo(out[1]);
   EXPECT_EQ(last.Depth, 11) << out[1];
-  EXPECT_EQ(last.Nodes, SearchControl.Nodes);
+  EXPECT_EQ(last.Nodes, worker.SearchNodes);
   EXPECT_EQ(last.FirstMove, MoveToText(line.Moves[1]));
-  EXPECT_EQ(LastSearch.Iterations, 11);
+  EXPECT_EQ(worker.Report.Iterations, 11);
 }
 
 TEST_F(ThinkRun, RootWithoutALegalMoveReportsDepthZeroAndNoMove) {
@@ -257,10 +258,10 @@ TEST_F(ThinkRun, RootWithoutALegalMoveReportsDepthZeroAndNoMove) {
 TEST_F(ThinkRun, FixedDepthReadsNoInput) {
   Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   Input("stop\n");
-  SearchSilent = true;
-  Think(board, history, line, 9);
-  EXPECT_GT(SearchControl.Nodes, 100u * u32(PollInterval));  // many polls were due
-  EXPECT_EQ(LastSearch.Iterations, 9);
+  SearchControl.Silent = true;
+  Think(worker, 9);
+  EXPECT_GT(worker.SearchNodes, 100u * u32(PollInterval));  // many polls were due
+  EXPECT_EQ(worker.Report.Iterations, 9);
   EXPECT_GT(InputAvailable(), 0);
 }
 
@@ -270,8 +271,8 @@ TEST_F(ThinkRun, StopEndsATimedSearchWithTheLastFinishedLine) {
   // The GUI asks whether the engine is alive and then stops it.
   const std::vector<std::string> out = RunAnswering(MaxIterations, "info depth 10 ", "isready\nstop\n");
   EXPECT_TRUE(SearchControl.Stop);
-  EXPECT_GE(LastSearch.Iterations, 10);
-  EXPECT_LT(LastSearch.Iterations, MaxIterations);
+  EXPECT_GE(worker.Report.Iterations, 10);
+  EXPECT_LT(worker.Report.Iterations, MaxIterations);
   // Every printed line belongs to a finished iteration, but the answer to
   // "isready", which came while the search went on.
   int ready = 0;
@@ -293,9 +294,9 @@ TEST_F(ThinkRun, StopEndsATimedSearchWithTheLastFinishedLine) {
 // line it hands over, and then stops at its next look at the clock.
 TEST_F(ThinkRun, TheClockEndsASearchOnlyAfterItsFirstIteration) {
   Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  SearchSilent = true;
-  Think(board, history, line, 1);
-  const u32 firstIteration = SearchControl.Nodes;
+  SearchControl.Silent = true;
+  Think(worker, 1);
+  const u32 firstIteration = worker.SearchNodes;
   ASSERT_GT(firstIteration, 2u * u32(PollInterval)) << "the first iteration must outlast some polls";
   const TPvLine expected = line;
 
@@ -305,9 +306,9 @@ TEST_F(ThinkRun, TheClockEndsASearchOnlyAfterItsFirstIteration) {
   TTClear(TTBuckets);
   Input("");
   SearchControl.TimeBudget = SearchControl.TimeMax = 0;
-  Think(board, history, line, MaxIterations);
-  EXPECT_GE(LastSearch.Iterations, 1);
-  EXPECT_LE(SearchControl.Nodes, firstIteration + u32(PollInterval));
+  Think(worker, MaxIterations);
+  EXPECT_GE(worker.Report.Iterations, 1);
+  EXPECT_LE(worker.SearchNodes, firstIteration + u32(PollInterval));
   ASSERT_GE(line.Count, 1);
   EXPECT_EQ(MoveToText(line.Moves[1]), MoveToText(expected.Moves[1]));
 }
@@ -318,7 +319,7 @@ TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
   // The GUI answers only once the last iteration is reported, so the search
   // must be holding "bestmove" back then; it still answers "isready".
   const std::vector<std::string> out = RunAnswering(MaxIterations, "info depth 64 ", "isready\nstop\ngo\n");
-  EXPECT_EQ(LastSearch.Iterations, MaxIterations);
+  EXPECT_EQ(worker.Report.Iterations, MaxIterations);
   int depth = 9;
   for (const std::string& l : out) {
     if (l.rfind("info depth ", 0) == 0) {
@@ -337,8 +338,8 @@ TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
   TMoveList root;
   BuildRootList(board, root);
   SearchControl.Stop = false;
-  SearchControl.PollCountdown = 1 << 30;
-  RootSearch(board, history, -MateScore, MateScore, 2, root, line);
+  worker.PollCountdown = 1 << 30;
+  RootSearch(worker, -MateScore, MateScore, 2, root, line, true);
   const Move mate = line.Moves[1];
   struct Case {
     int depth;
@@ -350,7 +351,7 @@ TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
     SearchControl.TimeBudget = SearchControl.TimeMax = c.budget;
     MarkRootBest(root, mate);  // the mate first, so the rest is cut at once
     testing::internal::CaptureStdout();
-    RootSearch(board, history, -MateScore, MateScore, c.depth, root, line);
+    RootSearch(worker, -MateScore, MateScore, c.depth, root, line, true);
     const std::vector<std::string> out = Lines(testing::internal::GetCapturedStdout());
     if (!c.announced) {
       EXPECT_TRUE(out.empty()) << c.depth << " " << c.budget;

@@ -70,6 +70,7 @@ TEST(SetTimeBudget, NoAllowanceEatsIntoTheReserve) {
 // A pipe standing in for the GUI.
 struct Input : testing::Test {
   int fds[2] = {-1, -1};
+  bool firstIteration = false;
   void SetUp() override {
     ASSERT_EQ(pipe(fds), 0);
     SetInputDescriptor(fds[0]);
@@ -78,8 +79,6 @@ struct Input : testing::Test {
     SearchControl.SavedBudget = 1234;
     SearchControl.SavedMax = 5678;
     SearchControl.BaseBudget = 86400000;
-    SearchControl.PollCountdown = 0;
-    SearchControl.InFirstIteration = false;
   }
   void TearDown() override {
     if (fds[1] >= 0) close(fds[1]);
@@ -92,8 +91,7 @@ struct Input : testing::Test {
   }
   bool Poll() {
     bool stop = false;
-    PollInput(stop);
-    EXPECT_EQ(SearchControl.PollCountdown, PollInterval);
+    PollInput(stop, firstIteration);
     return stop;
   }
 };
@@ -148,11 +146,11 @@ TEST_F(Input, SpentAllowanceStops) {
 TEST_F(Input, TheClockWaitsForTheFirstIteration) {
   SearchControl.StartTime = TickCount() - 100;
   SearchControl.TimeBudget = 0;
-  SearchControl.InFirstIteration = true;
+  firstIteration = true;
   EXPECT_FALSE(Poll());
   Send("stop\n");
   EXPECT_TRUE(Poll());
-  SearchControl.InFirstIteration = false;
+  firstIteration = false;
   EXPECT_TRUE(Poll());
 }
 

@@ -26,9 +26,11 @@ struct TransTableTest : testing::Test {
     board.Key = key;
     TTStore(board, score, depth, BoundLower, move, age, false, 11, 3);
   }
+  // The slot holding the key, or -1 when it is not stored.
   i32 Probe(u64 key, bool excluded = false) {
     board.Key = key;
-    return TTProbe(board, excluded);
+    TTData found;
+    return TTProbe(board, excluded, found) ? found.Slot : -1;
   }
   // Slot of the key within its bucket, or -1 when it is not stored.
   int SlotOf(u64 key) {
@@ -50,24 +52,24 @@ TEST_F(TransTableTest, FieldsRoundTrip) {
   for (const auto& c : cases) {
     board.Key = 0xABCDEF0123ULL;
     TTStore(board, c.score, c.depth, c.bound, c.move, 29, false, c.evaluation, c.danger);
-    const i32 index = TTProbe(board, false);
-    ASSERT_GE(index, 0);
-    const Tentry& e = TransTable[index];
+    TTData e;
+    ASSERT_TRUE(TTProbe(board, false, e));
+    const i32 index = e.Slot;
     EXPECT_EQ(TTKey(index), board.Key);
-    EXPECT_EQ(TTMove(e), c.move);
-    EXPECT_EQ(TTScore(e), c.score);
-    EXPECT_EQ(TTDepth(e), c.depth);
-    EXPECT_EQ(TTBound(e), c.bound);
-    EXPECT_EQ(TTAge(e), 29);
-    EXPECT_EQ(TTEval(e), c.evaluation);
-    EXPECT_EQ(e.dangereval, c.danger);
+    EXPECT_EQ(e.MoveWord, c.move);
+    EXPECT_EQ(e.Score, c.score);
+    EXPECT_EQ(e.Depth, c.depth);
+    EXPECT_EQ(e.Bound, c.bound);
+    EXPECT_EQ(e.Age, 29);
+    EXPECT_EQ(e.Eval, c.evaluation);
+    EXPECT_EQ(e.Danger, c.danger);
   }
   // The depth byte: the evaluation-only depth is 0, depth 0 is 64.
   board.Key = 99;
   TTStore(board, 0, -64, BoundNone, 0, 1, false, 0, 0);
-  EXPECT_EQ((TransTable[TTProbe(board, false)].data2 >> 8) & 255, 0);
+  EXPECT_EQ((TransTable[Probe(99)].Data >> 40) & 255, 0u);
   TTStore(board, 0, 0, BoundNone, 0, 1, false, 0, 0);
-  EXPECT_EQ((TransTable[TTProbe(board, false)].data2 >> 8) & 255, 64);
+  EXPECT_EQ((TransTable[Probe(99)].Data >> 40) & 255, 64u);
 }
 
 TEST_F(TransTableTest, ReplacementRule) {
@@ -91,63 +93,63 @@ TEST_F(TransTableTest, ReplacementRule) {
     EXPECT_EQ(SlotOf(KeyOf(9)), c.victim) << c.what;
     EXPECT_EQ(SlotOf(KeyOf(c.victim)), -1) << c.what;
     // A new position's store with no move leaves no move behind.
-    EXPECT_EQ(TTMove(TransTable[Probe(KeyOf(9))]), 0u) << c.what;
+    EXPECT_EQ(TTRead(Probe(KeyOf(9))).MoveWord, 0u) << c.what;
   }
 }
 
 TEST_F(TransTableTest, SamePositionIsOverwrittenAndKeepsItsMove) {
   for (int i = 0; i < 4; i++) Store(KeyOf(i), 30, 5, Move(0x100 + i));
   Store(KeyOf(2), 2, 5, 0, -40);  // shallower, and without a move
-  const Tentry& e = TransTable[Probe(KeyOf(2))];
+  const TTData e = TTRead(Probe(KeyOf(2)));
   EXPECT_EQ(SlotOf(KeyOf(2)), 2);
-  EXPECT_EQ(TTDepth(e), 2);
-  EXPECT_EQ(TTScore(e), -40);
-  EXPECT_EQ(TTMove(e), 0x102u);
+  EXPECT_EQ(e.Depth, 2);
+  EXPECT_EQ(e.Score, -40);
+  EXPECT_EQ(e.MoveWord, 0x102u);
   Store(KeyOf(2), 4, 5, 0x555);
-  EXPECT_EQ(TTMove(TransTable[Probe(KeyOf(2))]), 0x555u);
+  EXPECT_EQ(TTRead(Probe(KeyOf(2))).MoveWord, 0x555u);
 }
 
 TEST_F(TransTableTest, ExcludedSearchesHaveTheirOwnEntries) {
   board.Key = KeyOf(0);
   TTStore(board, 50, 8, BoundExact, 0x77, 1, true, 0, 0);
-  EXPECT_EQ(TTProbe(board, false), -1);
-  const i32 excluded = TTProbe(board, true);
+  EXPECT_EQ(Probe(KeyOf(0), false), -1);
+  const i32 excluded = Probe(KeyOf(0), true);
   ASSERT_GE(excluded, 0);
   EXPECT_EQ(TTKey(excluded), KeyOf(0) ^ ExclusionCode);
   TTStore(board, -50, 8, BoundExact, 0x99, 1, false, 0, 0);
-  const i32 normal = TTProbe(board, false);
+  const i32 normal = Probe(KeyOf(0), false);
   ASSERT_GE(normal, 0);
   EXPECT_NE(normal, excluded);
-  EXPECT_EQ(TTScore(TransTable[TTProbe(board, true)]), 50);
-  EXPECT_EQ(TTScore(TransTable[normal]), -50);
+  EXPECT_EQ(TTRead(Probe(KeyOf(0), true)).Score, 50);
+  EXPECT_EQ(TTRead(normal).Score, -50);
 }
 
-TEST_F(TransTableTest, RefreshRewritesOnlyTheSecondWordAndDanger) {
+TEST_F(TransTableTest, RefreshKeepsKeyMoveAndScore) {
   Store(KeyOf(1), 10, 3, 0x321, 123);
   const i32 index = Probe(KeyOf(1));
-  TTRefresh(index, BoundUpper, 10, -77, 8, 200);
-  const Tentry& e = TransTable[index];
+  TTRefresh(TTRead(index), BoundUpper, 10, -77, 8, 200);
+  const TTData e = TTRead(index);
   EXPECT_EQ(TTKey(index), KeyOf(1));
-  EXPECT_EQ(TTMove(e), 0x321u);
-  EXPECT_EQ(TTScore(e), 123);
-  EXPECT_EQ(TTBound(e), BoundUpper);
-  EXPECT_EQ(TTAge(e), 8);
-  EXPECT_EQ(TTEval(e), -77);
-  EXPECT_EQ(e.dangereval, 200);
+  EXPECT_EQ(e.MoveWord, 0x321u);
+  EXPECT_EQ(e.Score, 123);
+  EXPECT_EQ(e.Bound, BoundUpper);
+  EXPECT_EQ(e.Age, 8);
+  EXPECT_EQ(e.Eval, -77);
+  EXPECT_EQ(e.Danger, 200);
 }
 
 TEST_F(TransTableTest, AgeRunsThroughThirtyOneValues) {
-  EXPECT_EQ(SearchControl.Age, 0);
+  EXPECT_EQ(TTCurrentAge(), 0);
   for (int expected : {1, 2, 3}) {
     TTNewSearch();
-    EXPECT_EQ(SearchControl.Age, expected);
+    EXPECT_EQ(TTCurrentAge(), expected);
   }
-  while (SearchControl.Age != 30) TTNewSearch();
+  while (TTCurrentAge() != 30) TTNewSearch();
   TTNewSearch();
-  EXPECT_EQ(SearchControl.Age, 0);
+  EXPECT_EQ(TTCurrentAge(), 0);
   TTNewSearch();
   TTClear(TTBuckets);
-  EXPECT_EQ(SearchControl.Age, 0);
+  EXPECT_EQ(TTCurrentAge(), 0);
 }
 
 TEST_F(TransTableTest, ClearEmptiesEverySlot) {
@@ -186,7 +188,7 @@ TEST_F(TransTableTest, BucketIndexCoversTheWholeTable) {
     ASSERT_LT(TTBucket(x), TTBuckets);
   }
   Store(0xFFFFFFFFFFFFFFFFULL, 6, 1, 0x42);
-  EXPECT_EQ(TTMove(TransTable[Probe(0xFFFFFFFFFFFFFFFFULL)]), 0x42u);
+  EXPECT_EQ(TTRead(Probe(0xFFFFFFFFFFFFFFFFULL)).MoveWord, 0x42u);
 }
 
 // An entry keeps only the key bits its bucket does not fix; every pair of

@@ -21,9 +21,7 @@ const std::string StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 
 struct Records {
   TBoard board;
-  THistory history;
-  TPvLine pv;
-  void Command(const std::string& line) { HandleCommand(line, board, history, pv); }
+  void Command(const std::string& line) { HandleCommand(line, board); }
 };
 
 // The records are large (the key history alone is 32 KiB): keep them off the stack.
@@ -323,17 +321,15 @@ TEST(NewGame, NewGameAndClearHashEmptyTheWholeTable) {
     r->Command("position startpos moves e2e4 e7e5");
     const u64 played = r->board.Key;
     ASSERT_NE(TransTable, nullptr);
-    for (u32 i : {5u, last}) {
-      TransTable[i].KeyCode = 77;
-      TransTable[i].data1 = 1;
-    }
-    SearchControl.Age = 9;
+    for (u32 i : {5u, last}) TransTable[i] = Tentry{77, 1};
+    TTClear(0);  // the age alone
+    for (int a = 0; a < 9; a++) TTNewSearch();
     r->Command(c.line);
     for (u32 i : {5u, last}) {
-      EXPECT_EQ(u64(TransTable[i].KeyCode), c.clears ? 0u : 77u) << c.line << " entry " << i;
-      EXPECT_EQ(TransTable[i].data1, c.clears ? 0 : 1) << c.line << " entry " << i;
+      EXPECT_EQ(TransTable[i].Check, c.clears ? 0u : 77u) << c.line << " entry " << i;
+      EXPECT_EQ(TransTable[i].Data, c.clears ? 0u : 1u) << c.line << " entry " << i;
     }
-    EXPECT_EQ(SearchControl.Age, c.clears ? 0 : 9) << c.line;
+    EXPECT_EQ(TTCurrentAge(), c.clears ? 0 : 9) << c.line;
     EXPECT_EQ(r->board.Key, c.keepsPosition ? played : startKey) << c.line;
   }
   r->Command("setoption name Hash value 64");

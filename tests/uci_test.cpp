@@ -28,9 +28,7 @@ const char* const MateInOneFen = "k7/2P5/1K6/8/8/8/8/8 w - - 0 1";  // c7c8q and
 // Whether move is legal after the given position line, judged in-process.
 bool LegalAfter(const std::string& positionLine, const std::string& move) {
   static TBoard board;
-  static THistory history;
-  static TPvLine pv;
-  HandleCommand(positionLine, board, history, pv);
+  HandleCommand(positionLine, board);
   return FindLegalMove(board, move) != 0;
 }
 
@@ -125,6 +123,8 @@ TEST_F(UciTest, UciReplyIsExact) {
                                "option name Clear Hash type button\n"
                                "option name MultiPV type spin default 1 min 1 max 256\n"
                                "option name UCI_Chess960 type check default false\n"
+                               "option name Threads type spin default 1 min 1 max " +
+                               std::to_string(sizeof(void*) == 8 ? 256 : 64) + "\n"
                                "uciok\n";
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";

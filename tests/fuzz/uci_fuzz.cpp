@@ -24,8 +24,6 @@
 namespace {
 
 TBoard Board;
-THistory History;
-TPvLine Pv;
 
 bool Consistent(const TBoard& b) {
   if (b.SideToMove != White && b.SideToMove != Black) return false;
@@ -55,9 +53,13 @@ void ClockOnly(const std::string& line) {
 // the advertised range is tested elsewhere.
 bool LargeHash(const std::string& line) {
   const std::string lower = Lower(line);
-  if (lower.rfind("setoption ", 0) != 0 || lower.find("name hash") == std::string::npos) return false;
+  if (lower.rfind("setoption ", 0) != 0) return false;
   const size_t at = lower.find("value ");
-  return at != std::string::npos && std::strtoll(lower.c_str() + at + 6, nullptr, 10) > 16;
+  if (at == std::string::npos) return false;
+  const long long value = std::strtoll(lower.c_str() + at + 6, nullptr, 10);
+  // Many helper threads, likewise: the threads have tests of their own.
+  if (lower.find("name threads") != std::string::npos) return value > 2;
+  return lower.find("name hash") != std::string::npos && value > 16;
 }
 
 void Dispatch(const std::string& line) {
@@ -67,7 +69,7 @@ void Dispatch(const std::string& line) {
     return;
   }
   if (line == "quit" || LargeHash(line)) return;
-  HandleCommand(line, Board, History, Pv);
+  HandleCommand(line, Board);
   if (!Consistent(Board)) std::abort();
 }
 
@@ -159,7 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitTables();
   SetInputDescriptor(NullFd);
   SetPosition(StartFen, Board);
-  HandleCommand("setoption name Hash value 8", Board, History, Pv);
+  HandleCommand("setoption name Hash value 8", Board);
   return 0;
 }
 

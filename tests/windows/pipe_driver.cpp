@@ -176,11 +176,9 @@ std::string Shown(const std::string& bytes) {
 // Whether "bestmove M..." names a legal move after the position line.
 bool LegalBestMove(const std::string& positionLine, const std::string& bestLine) {
   static TBoard board;
-  static THistory history;
-  static TPvLine pv;
   if (bestLine.rfind("bestmove ", 0) != 0) return false;
   const std::string rest = bestLine.substr(9);
-  HandleCommand(positionLine, board, history, pv);
+  HandleCommand(positionLine, board);
   return FindLegalMove(board, rest.substr(0, rest.find(' '))) != 0;
 }
 
@@ -201,6 +199,8 @@ void Identification() {
                                "option name Clear Hash type button\n"
                                "option name MultiPV type spin default 1 min 1 max 256\n"
                                "option name UCI_Chess960 type check default false\n"
+                               "option name Threads type spin default 1 min 1 max " +
+                               (Tag == "(64)" ? "256" : "64") + "\n"
                                "uciok\n";
   const std::string got = e.RawUntil("uciok\n", Reply);
   Check(got == expected, "the uci reply byte for byte, " + Tag, Shown(got));
