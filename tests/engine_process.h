@@ -16,7 +16,7 @@
 #include <vector>
 
 // Timeouts and allowed delays stretch in builds that run many times slower.
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
 constexpr int SlowFactor = 8;
 #else
 constexpr int SlowFactor = 1;

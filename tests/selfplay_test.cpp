@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -423,6 +424,37 @@ TEST(ClockedSelfPlay, NoMoveRunsTheClockOut) {
     EXPECT_GE(lowClockMoves, 200) << "too few moves were played with little time left";
   }
   std::printf("%d moves with less than 100 ms left, %d ended below zero\n", lowClockMoves, belowZero);
+  for (EngineProcess& p : players) {
+    p.Send("quit");
+    EXPECT_EQ(p.WaitExit(AnswerMs), 0);
+  }
+}
+
+// The same low clocks with several search threads on each side (Threads 4,
+// or 2 on a machine with fewer than four cores; VEXAL_TEST_THREADS chooses):
+// the helpers must stop with the main thread, so that no move runs past
+// the allowance the clock gives it.
+TEST(ClockedSelfPlay, WithThreadsNoMoveRunsPastItsAllowance) {
+#if !VEXAL_FULL_SPEED_BUILD || !defined(NDEBUG)
+  GTEST_SKIP() << "the clock is judged only in the 64-bit Release build";
+#endif
+  const std::string refereePath = FindReferee();
+  if (refereePath.empty()) GTEST_SKIP() << "stockfish is not installed";
+  const unsigned threads = FromEnvironment("VEXAL_TEST_THREADS", std::thread::hardware_concurrency() >= 4 ? 4 : 2);
+  Referee referee;
+  ASSERT_TRUE(referee.Start(refereePath));
+  EngineProcess players[2];
+  for (EngineProcess& p : players) {
+    ASSERT_TRUE(p.Start(VEXAL_BINARY));
+    p.Send("setoption name Threads value " + std::to_string(threads));
+  }
+  for (const TControl& c : ShortControls) {
+    TClockedStats stats;
+    PlayClocked(referee, players, c, CiPositions, 0, CiPositions, stats);
+    Report(c, stats);
+    EXPECT_EQ(stats.BelowTolerance, 0) << c.Name << " with " << threads << " threads";
+    EXPECT_EQ(stats.LateMoves, 0) << c.Name << " with " << threads << " threads: moves more than 2 ms past their allowance";
+  }
   for (EngineProcess& p : players) {
     p.Send("quit");
     EXPECT_EQ(p.WaitExit(AnswerMs), 0);
