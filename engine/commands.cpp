@@ -9,6 +9,7 @@
 #include "movegen/legalmoves.h"
 #include "engine/options.h"
 #include "engine/uci.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -82,6 +83,10 @@ void ApplyMoves(TBoard& board, const std::string& text) {
 
 void HandleCommand(const std::string& line, TBoard& board) {
   if (line.empty()) return;
+  // The helper threads of the last search may still be leaving it; every
+  // command but "isready" may change what they read, so it waits for them
+  // (a matter of microseconds once "bestmove" is out).
+  if (line != "isready") SearchThreads.WaitForHelpers();
   if (line == "eval") EvalCommand(board);
   const std::string command = FirstWord(line);
   if (line == "uci") {

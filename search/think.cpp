@@ -182,17 +182,23 @@ bool HelperSkips(int id, int iteration) {
 // The helper whose finished iterations went deeper than the main worker's,
 // with a score at least the main worker's and a first move of the root;
 // nullptr when none did.
-const TWorker* DeeperHelper(const TWorker& w) {
-  const TWorker* chosen = nullptr;
+// Copies it into w.Best and w.Report; false when none did.
+bool TakeDeeperHelper(TWorker& w) {
+  TSearchReport best = w.Report;
+  bool taken = false;
   for (int i = 1; i < SearchThreads.Count(); i++) {
-    const TWorker& h = SearchThreads.Worker(i);
-    if (h.Report.Iterations <= w.Report.Iterations || h.Report.Score < w.Report.Score) continue;
-    if (h.Best.Count < 1 || !InRootList(w.RootList, h.Best.Moves[1])) continue;
-    if (chosen == nullptr || h.Report.Iterations > chosen->Report.Iterations ||
-        (h.Report.Iterations == chosen->Report.Iterations && h.Report.Score > chosen->Report.Score))
-      chosen = &h;
+    TWorker& h = SearchThreads.Worker(i);
+    std::lock_guard<std::mutex> lock(h.FinishedLock);
+    const TSearchReport r = h.Finished;
+    if (r.Iterations <= best.Iterations || r.Score < w.Report.Score) continue;
+    if (r.Iterations == best.Iterations && taken && r.Score <= best.Score) continue;
+    if (h.FinishedLine.Count < 1 || !InRootList(w.RootList, h.FinishedLine.Moves[1])) continue;
+    best = r;
+    w.Best = h.FinishedLine;
+    taken = true;
   }
-  return chosen;
+  if (taken) w.Report = best;
+  return taken;
 }
 
 // One search: the iterations, the decisions between them and what they
@@ -208,6 +214,8 @@ void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
   // A search with a limit of its own reports every iteration it finishes.
   const bool reportAll = limits.HasSearchLimit() && !fixedDepth;
 
+  // The helpers of the last search may still be on their way out of it.
+  SearchThreads.WaitForHelpers();
   w.Nodes = 0;
   control.Stop = false;
   control.LimitStop = false;
@@ -292,10 +300,8 @@ void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
     stopped = control.Stop;
   }
 
-  if (helpers) {
-    control.Stop = true;
-    SearchThreads.WaitForHelpers();
-  }
+  // The helpers stop with the flag; the answer does not wait for them.
+  if (helpers) control.Stop = true;
   // The count of every worker, or the one at which the search stopped (the
   // nodes visited after it only return).
   w.SearchNodes = stopped && control.NodesAtStop != 0 ? control.NodesAtStop : NodesOfAllWorkers(w);
@@ -311,12 +317,8 @@ void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
       WriteStoppedLines(w, elapsed, w.SearchNodes, lineCount > 1 ? w.DoneLines.get() : nullptr);
     // A helper that finished a deeper iteration with a score no worse gives
     // the move (a multi-line search keeps its own lines).
-    const TWorker* deeper = helpers && lineCount <= 1 && w.Report.Iterations > 0 ? DeeperHelper(w) : nullptr;
-    if (deeper != nullptr) {
-      best = deeper->Best;
-      w.Report = deeper->Report;
-      if (!control.Silent) WriteInfo(w, w.Report.Iterations, elapsed, w.SearchNodes, w.Report.Score, best);
-    }
+    if (helpers && lineCount <= 1 && w.Report.Iterations > 0 && TakeDeeperHelper(w) && !control.Silent)
+      WriteInfo(w, w.Report.Iterations, elapsed, w.SearchNodes, w.Report.Score, best);
   }
 
   if (!fixedDepth && waitable && MustWaitForGui(control.TimeBudget, control.TimeMax)) WaitForStop();
@@ -354,6 +356,9 @@ void HelperSearch(TWorker& w, int maxIterations) {
     if (SearchControl.Stop.load(std::memory_order_relaxed)) break;
     w.Report = {i, score};
     MarkRootBest(w.RootList, w.Best.Moves[1]);
+    std::lock_guard<std::mutex> lock(w.FinishedLock);
+    w.Finished = w.Report;
+    w.FinishedLine = w.Best;
   }
   w.PublishedNodes.store(w.Nodes, std::memory_order_relaxed);
 }

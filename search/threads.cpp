@@ -13,6 +13,10 @@ TSearchThreads::TSearchThreads() : main_(std::make_unique<TWorker>()) {}
 TSearchThreads::~TSearchThreads() { EndHelpers(); }
 
 void TSearchThreads::EndHelpers() {
+  // A helper handed a search it has not yet begun must still take its
+  // part (the stop flag ends it at once), or the count of running ones
+  // would never come down.
+  WaitForHelpers();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
@@ -71,6 +75,7 @@ void TSearchThreads::HelperLoop(THelper* helper, u64 seen) {
 
 void TSearchThreads::StartHelpers(const TWorker& main, int iterations) {
   if (helpers_.empty()) return;
+  WaitForHelpers();
   // The helpers sleep until the lock below hands them the search, so what
   // is written into their workers here is theirs to read.
   for (auto& h : helpers_) {
@@ -78,6 +83,9 @@ void TSearchThreads::StartHelpers(const TWorker& main, int iterations) {
     w.Board = main.Board;
     w.RootList = main.RootList;
     w.PublishedNodes.store(0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(w.FinishedLock);
+    w.Finished = {0, -MateScore};
+    w.FinishedLine.Count = 0;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -35,7 +35,10 @@ class TSearchThreads {
   // Hands every helper a copy of the main worker's position and root list
   // and lets them search until the stop flag (or iterations) ends them.
   void StartHelpers(const TWorker& main, int iterations);
-  // Returns once every helper has left its search.
+  // Returns once every helper has left its search. The main worker does not
+  // wait for them when it answers: a helper the system has not scheduled
+  // yet must not hold up "bestmove". Whatever changes what the helpers read
+  // (the next search, the table, the thread count) waits first.
   void WaitForHelpers();
   // What the helpers have published of their node counts.
   u64 HelperNodes() const;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "board/board.h"
 #include "eval/evaluation.h"
@@ -66,6 +67,12 @@ struct TWorker {
   // A helper's node count as the main worker may read it while it runs,
   // published at each of the helper's polls.
   std::atomic<u64> PublishedNodes{0};
+  // A helper's last finished iteration and its line, as the main worker
+  // reads them once it has stopped the search (the helper may still be on
+  // its way out of an unfinished one).
+  std::mutex FinishedLock;
+  TSearchReport Finished = {0, -MateScore};
+  TPvLine FinishedLine;
   // A helper's own pawn and material caches; the main worker uses the
   // command thread's (an empty record).
   TEvalCaches Caches;

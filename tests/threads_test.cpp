@@ -124,6 +124,7 @@ TEST_F(TableWords, ConcurrentStoresNeverHandOutAMix) {
 
 struct PoolSearch : testing::Test {
   void SetUp() override {
+    SearchThreads.WaitForHelpers();
     TTClear(TTBuckets);
     SearchControl.Silent = true;
   }
@@ -151,10 +152,13 @@ TEST_F(PoolSearch, HelpersSearchBesideTheMainWorker) {
     EXPECT_GE(w.Report.Iterations, 9) << fen;
     ASSERT_GE(w.Best.Count, 1) << fen;
     EXPECT_TRUE(IsLegalMove(w.Board, w.Best.Moves[1])) << fen;
+    // The answer does not wait for the helpers; they end soon after it.
+    SearchThreads.WaitForHelpers();
     u64 helperNodes = 0;
     for (int i = 1; i < SearchThreads.Count(); i++) helperNodes += SearchThreads.Worker(i).Nodes;
     EXPECT_GT(helperNodes, 0u) << fen;
-    EXPECT_EQ(w.SearchNodes, w.Nodes + helperNodes) << fen;
+    EXPECT_GE(w.SearchNodes, w.Nodes) << fen;
+    EXPECT_LE(w.SearchNodes, w.Nodes + helperNodes) << fen;
   }
   // The mate is found whoever finds it first.
   ASSERT_TRUE(SetPosition(fens[2], w.Board));
@@ -171,6 +175,7 @@ TEST_F(PoolSearch, ThreadsAndHashChangeBetweenSearches) {
   for (int count : {2, 1, most, 3, most, 1, 2}) {
     ASSERT_EQ(SearchThreads.Resize(count), count);
     EXPECT_EQ(SearchThreads.Count(), count);
+    SearchThreads.WaitForHelpers();
     TTResize(i64(count % 2 == 0 ? 8 : 16) << BucketsPerMiBShift);
     ASSERT_TRUE(SetPosition(StartFen, w.Board));
     Think(w, 6);
