@@ -231,25 +231,27 @@ TEST_F(ThreadedEngine, OptionsSoakWhileIdle) {
 }
 
 // A Threads value the machine cannot give (a program held to a small
-// address space cannot start 256 threads with their stacks and caches):
+// address space cannot start the largest count, 256 or 64 in the 32-bit
+// program, with their stacks and caches):
 // the engine runs with the ones it could start and says so in one line.
 TEST(ThreadsBeyondTheMachine, FallBackAndSayHowMany) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's shadow memory does not fit in a limited address space";
 #endif
   EngineProcess engine;
-  ASSERT_TRUE(engine.Start(VEXAL_BINARY, {}, 1LL << 30));
-  engine.Send("setoption name Threads value 256");
+  ASSERT_TRUE(engine.Start(VEXAL_BINARY, {}, 512LL << 20));
+  const int most = sizeof(void*) == 8 ? 256 : 64;
+  engine.Send("setoption name Threads value " + std::to_string(most));
   engine.Send("isready");
   std::string line;
   std::vector<std::string> before;
   ASSERT_TRUE(engine.WaitFor("readyok", line, 10000, &before));
   ASSERT_EQ(before.size(), 1u);
-  const std::string prefix = "info string Threads 256 cannot be had here: searching with ";
+  const std::string prefix = "info string Threads " + std::to_string(most) + " cannot be had here: searching with ";
   ASSERT_EQ(before[0].rfind(prefix, 0), 0u) << before[0];
   const int got = std::atoi(before[0].c_str() + prefix.size());
   EXPECT_GE(got, 1);
-  EXPECT_LT(got, 256);
+  EXPECT_LT(got, most);
   engine.Send("position startpos");
   engine.Send("go depth 6");
   ASSERT_TRUE(engine.WaitFor("bestmove ", line, 10000));
