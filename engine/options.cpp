@@ -66,7 +66,6 @@ const TOption Options[] = {
     {"Clear Hash", OptionType::Button, 0, 0, 0, "", ApplyClearHash},
     {"MultiPV", OptionType::Spin, 1, 1, 256, "", ApplyMultiPv},
     {"UCI_Chess960", OptionType::Check, 0, 0, 1, "", ApplyChess960},
-
     {"Threads", OptionType::Spin, 1, 1, MaxSearchThreads, "", ApplyThreads},
 };
 

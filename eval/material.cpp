@@ -3,7 +3,7 @@
 
 #include "eval/endgame.h"
 
-thread_local TMatHash* MatTable = nullptr;
+constinit thread_local TMatHash* MatTable = nullptr;
 
 namespace {
 

@@ -33,7 +33,7 @@ constexpr u32 MatSlotMask = 0xFFFF;
 
 // Zero-filled at start-up and never cleared; a slot is valid while its key
 // matches the position's MatKey. Each search thread has its own (TEvalCaches).
-extern thread_local TMatHash* MatTable;
+extern constinit thread_local TMatHash* MatTable;
 
 // Piece counts of a position and the quantities derived from them, as the
 // material evaluation and the scale-factor rules read them.

@@ -4,7 +4,7 @@
 #include "eval/params.h"
 #include "core/tables.h"
 
-thread_local TPawnHash* PawnTable = nullptr;
+constinit thread_local TPawnHash* PawnTable = nullptr;
 Bitboard PawnNeighbourhood[64];
 Bitboard FilesEast[64];
 Bitboard FilesWest[64];

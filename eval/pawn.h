@@ -27,7 +27,7 @@ constexpr u64 PawnSlotMask = 0xFFFF;
 
 // Zero-filled at start-up and never cleared; a slot is valid while its key
 // matches the position's PawnKey. Each search thread has its own (TEvalCaches).
-extern thread_local TPawnHash* PawnTable;
+extern constinit thread_local TPawnHash* PawnTable;
 
 // Derived pawn geometry, filled by InitPawnMasks.
 // Squares on the two neighbouring files within two ranks either way.
