@@ -180,9 +180,9 @@ bool HelperSkips(int id, int iteration) {
 }
 
 // The helper whose finished iterations went deeper than the main worker's,
-// with a score at least the main worker's and a first move of the root;
-// nullptr when none did.
-// Copies it into w.Best and w.Report; false when none did.
+// with a score at least the main worker's and a first move of the root
+// (the deepest of them, the best score among equals), copied into w.Best
+// and w.Report; false when none did.
 bool TakeDeeperHelper(TWorker& w) {
   TSearchReport best = w.Report;
   bool taken = false;
