@@ -241,8 +241,10 @@ void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
   }
   if (w.DoneLines != nullptr) w.DoneLines->Count = 0;
 
-  // The helpers search the same root from here on, until the stop flag.
-  const bool helpers = SearchThreads.Count() > 1 && rootList.Count > 0;
+  // The helpers search the same root from here on, until the stop flag;
+  // not when the clock allows nothing beyond the first iteration, which
+  // they could not help and only slow down with their start.
+  const bool helpers = SearchThreads.Count() > 1 && rootList.Count > 0 && control.TimeMax > 0;
   if (helpers) SearchThreads.StartHelpers(w, iterations);
 
   bool waitable = false;
