@@ -183,17 +183,22 @@ TEST_F(ThreadedEngine, StopIsreadyAndPonderhitAnswerPromptly) {
               threads, slowest, stopDelay, t.elapsed);
 }
 
-// "quit" during a search ends the search; the end of the input ends the
-// program even while the threads search.
+// "quit" during a search stops it, writes its answer and ends the program;
+// so does the end of the input, while every thread searches.
 TEST_F(ThreadedEngine, QuitAndEndOfInputEndTheThreads) {
   engine.Send("go infinite");
   engine.Collect(200);
   engine.Send("quit");
   Await("quit", NowMs(), Prompt);
-  engine.Send("go infinite");
-  engine.Collect(200);
-  engine.CloseInput();
   EXPECT_EQ(engine.WaitExit(Prompt * 2), 0);
+
+  EngineProcess second;
+  ASSERT_TRUE(second.Start(VEXAL_BINARY));
+  second.Send("setoption name Threads value " + std::to_string(threads));
+  second.Send("go infinite");
+  second.Collect(200);
+  second.CloseInput();
+  EXPECT_EQ(second.WaitExit(Prompt * 2), 0);
 }
 
 // Threads changed between searches: every count searches and answers.
