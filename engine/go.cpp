@@ -147,6 +147,9 @@ void GoCommand(const std::string& line, TBoard& board) {
   ReadGoLimits(line, board, limits);
   limits.MoveOverhead = EngineOptions.MoveOverhead;
   limits.MultiPv = EngineOptions.MultiPv;
+  limits.TbProbeDepth = EngineOptions.SyzygyProbeDepth;
+  limits.TbRule50 = EngineOptions.Syzygy50MoveRule;
+  limits.TbProbeLimit = EngineOptions.SyzygyProbeLimit;
   SetAllowances(limits, board);
   // The search works on its own copy; the line it leaves stays in the
   // worker for the next search.

@@ -8,6 +8,7 @@
 
 #include "io/console.h"
 #include "search/threads.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 TEngineOptions EngineOptions;
@@ -28,6 +29,8 @@ struct TOption {
   i64 Max;
   const char* DefaultText;  // a string's default
   void (*Apply)(const TOptionValue& value);
+  // Declared only by a program built with the tablebase library.
+  bool NeedsTablebases = false;
 };
 
 void ApplyHash(const TOptionValue& v) {
@@ -58,6 +61,18 @@ void ApplyThreads(const TOptionValue& v) {
               std::to_string(got));
 }
 
+void ApplySyzygyPath(const TOptionValue& v) {
+  // A helper still on its way out of the last search may be probing.
+  SearchThreads.WaitForHelpers();
+  WriteLine(TbLoadLine(v.Text, TbLoad(v.Text)));
+}
+
+void ApplySyzygyProbeDepth(const TOptionValue& v) { EngineOptions.SyzygyProbeDepth = i32(v.Number); }
+
+void ApplySyzygy50MoveRule(const TOptionValue& v) { EngineOptions.Syzygy50MoveRule = v.Flag; }
+
+void ApplySyzygyProbeLimit(const TOptionValue& v) { EngineOptions.SyzygyProbeLimit = i32(v.Number); }
+
 // The "uci" reply lists them in this order.
 const TOption Options[] = {
     {"Hash", OptionType::Spin, 64, HashMinMiB, HashMaxMiB, "", ApplyHash},
@@ -67,7 +82,13 @@ const TOption Options[] = {
     {"MultiPV", OptionType::Spin, 1, 1, 256, "", ApplyMultiPv},
     {"UCI_Chess960", OptionType::Check, 0, 0, 1, "", ApplyChess960},
     {"Threads", OptionType::Spin, 1, 1, MaxSearchThreads, "", ApplyThreads},
+    {"SyzygyPath", OptionType::String, 0, 0, 0, "<empty>", ApplySyzygyPath, true},
+    {"SyzygyProbeDepth", OptionType::Spin, 1, 1, 100, "", ApplySyzygyProbeDepth, true},
+    {"Syzygy50MoveRule", OptionType::Check, 1, 0, 1, "", ApplySyzygy50MoveRule, true},
+    {"SyzygyProbeLimit", OptionType::Spin, 7, 0, 7, "", ApplySyzygyProbeLimit, true},
 };
+
+bool Declared(const TOption& o) { return !o.NeedsTablebases || TbCompiledIn(); }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -170,7 +191,8 @@ bool ParseCount(const std::string& word, u64& value) {
 }
 
 void WriteOptionLines() {
-  for (const TOption& o : Options) WriteLine(OptionLine(o));
+  for (const TOption& o : Options)
+    if (Declared(o)) WriteLine(OptionLine(o));
 }
 
 void SetOptionCommand(const std::string& line) {
@@ -193,7 +215,7 @@ void SetOptionCommand(const std::string& line) {
     text = Trim(line.substr(at));
   }
   for (const TOption& o : Options) {
-    if (!SameIgnoringCase(name, o.Name)) continue;
+    if (!Declared(o) || !SameIgnoringCase(name, o.Name)) continue;
     TOptionValue value;
     if (ReadValue(o, hasValue, text, value)) o.Apply(value);
     return;

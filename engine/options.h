@@ -17,6 +17,12 @@ struct TEngineOptions {
   // Castling is written and read as the king taking its own rook, the
   // convention of Chess960 GUIs; set-ups from the next position on.
   bool Chess960 = false;
+  // Tablebases: the depth (in plies) from which the search probes, whether
+  // the 50-move rule turns cursed wins and blessed losses into draws, and
+  // the most pieces a probed position may have (0: no probes).
+  i32 SyzygyProbeDepth = 1;
+  bool Syzygy50MoveRule = true;
+  i32 SyzygyProbeLimit = 7;
 };
 extern TEngineOptions EngineOptions;
 

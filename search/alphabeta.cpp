@@ -7,6 +7,7 @@
 #include "search/sort.h"
 #include "search/search.h"
 #include "search/selectivity.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 namespace {
@@ -131,6 +132,23 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
       if (table.Score >= beta && table.MoveWord != 0 && IsQuiet(table.MoveWord))
         PromoteKiller(history, ply, table.MoveWord);
       return table.Score;
+    }
+  }
+
+  // Tablebases: a position the tables hold, reached by a capture or a pawn
+  // move, takes their result where it settles the node.
+  if (SearchControl.TbPieces > 0 && board.Rule50 == 0 && !excludedSearch && depth >= SearchControl.TbDepth &&
+      PopCount(board.Occupied[2]) <= SearchControl.TbPieces) {
+    const int result = TbProbeWdl(board);
+    if (result != TbFailed) {
+      w.TbHits.fetch_add(1, std::memory_order_relaxed);
+      const int s = TbScore(result, ply, SearchControl.TbRule50);
+      const int bound = TbBound(result, SearchControl.TbRule50);
+      if (bound == BoundExact || (bound == BoundLower && s >= beta) || (bound == BoundUpper && s <= alpha)) {
+        TTStore(board, ScoreToTT(s, ply), depth + 12 < 127 ? depth + 12 : 127, bound, 0, TTCurrentAge(), false,
+                -MateScore, 0);
+        return s;
+      }
     }
   }
 

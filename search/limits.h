@@ -24,6 +24,11 @@ struct TSearchLimits {
   i32 MoveOverhead = 30;
   // The number of best lines to find and report (the option MultiPV).
   i32 MultiPv = 1;
+  // Tablebase probing (the Syzygy options): the depth in plies from which
+  // the search probes, the 50-move rule, and the most pieces probed.
+  i32 TbProbeDepth = 1;
+  bool TbRule50 = true;
+  i32 TbProbeLimit = 7;
 
   // A depth, node, move-time or mate limit: such a search reports every
   // finished iteration, where a clocked one keeps its first ones silent.

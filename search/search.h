@@ -109,7 +109,9 @@ u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax
 u64 NodesPerSecond(u64 nodes, u32 elapsed);
 std::string ScoreText(int score);
 // multiPv above 0 puts " multipv N" after the depth.
-std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv = 0);
+// tbHits above 0 puts " tbhits N" before the line.
+std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv = 0,
+                     u64 tbHits = 0);
 // Whether a finished iteration's score proves a mate in at most moves
 // moves for the side to move.
 bool ProvesMateWithin(int score, int moves);

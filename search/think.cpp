@@ -7,6 +7,7 @@
 #include "io/console.h"
 #include "movegen/legalmoves.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -91,12 +92,14 @@ std::string ScoreText(int score) {
 
 bool ProvesMateWithin(int score, int moves) { return score > MateThreshold && (MateScore - score) / 2 <= moves; }
 
-std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv) {
+std::string InfoLine(int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv,
+                     u64 tbHits) {
   std::string text = "info depth " + std::to_string(iteration) +
                      (multiPv > 0 ? " multipv " + std::to_string(multiPv) : std::string()) + " time " +
                      std::to_string(elapsed) + " nodes " +
                      std::to_string(nodes) + " nps " + std::to_string(NodesPerSecond(nodes, elapsed)) +
-                     ScoreText(score) + " pv ";
+                     ScoreText(score) + (tbHits > 0 ? " tbhits " + std::to_string(tbHits) : std::string()) +
+                     " pv ";
   const int count = line.Count > 128 ? 128 : line.Count;
   for (int i = 1; i <= count; i++) text += MoveToText(line.Moves[i]) + " ";
   return text;
@@ -147,8 +150,42 @@ TPvLine PlayableLine(TBoard& board, const TPvLine& line) {
   return out;
 }
 
+u64 TbHitsOfAllWorkers() {
+  u64 hits = 0;
+  for (int i = 0; i < SearchThreads.Count(); i++) hits += SearchThreads.Worker(i).TbHits.load(std::memory_order_relaxed);
+  return hits;
+}
+
 void WriteInfo(TWorker& w, int iteration, u32 elapsed, u64 nodes, int score, const TPvLine& line, int multiPv = 0) {
-  WriteLine(InfoLine(iteration, elapsed, nodes, score, PlayableLine(w.Board, line), multiPv));
+  // A root the tables rank reports their result, unless the search found a mate.
+  if (w.RootInTb && score <= MateThreshold && score >= -MateThreshold) score = w.RootTbScore;
+  WriteLine(InfoLine(iteration, elapsed, nodes, score, PlayableLine(w.Board, line), multiPv, TbHitsOfAllWorkers()));
+}
+
+// Where the tables hold the root position, only the moves that keep its
+// best result are searched (of the searchmoves, when those leave any), and
+// the search itself probes only where it still has to find the way: a root
+// ranked by distance to zero makes progress by the ranking alone, and a
+// drawn or lost root has nothing to win.
+void RankRootByTables(TWorker& w, const TSearchLimits& limits) {
+  TTimeControl& control = SearchControl;
+  const int largest = TbLargest() < limits.TbProbeLimit ? TbLargest() : limits.TbProbeLimit;
+  control.TbPieces = largest;
+  control.TbDepth = 2 * limits.TbProbeDepth;
+  control.TbRule50 = limits.TbRule50;
+  w.RootInTb = false;
+  for (int i = 0; i < SearchThreads.Count(); i++) SearchThreads.Worker(i).TbHits.store(0, std::memory_order_relaxed);
+  if (largest <= 0 || PopCount(w.Board.Occupied[2]) > largest) return;
+  static TTbRoot ranked;  // the main worker's alone, filled before the helpers start
+  if (!TbRankRoot(w.Board, limits.TbRule50, ranked)) return;
+  static TMoveList kept;
+  kept = w.RootList;
+  TbFilterRootList(kept, ranked);
+  if (kept.Count > 0) w.RootList = kept;
+  w.RootInTb = true;
+  w.RootTbScore = ranked.Score;
+  w.TbHits.store(u64(w.RootList.Count), std::memory_order_relaxed);
+  if (ranked.Dtz || ranked.Result <= TbDraw) control.TbPieces = 0;
 }
 
 // The lines of a search stopped inside an iteration: the depth and score of
@@ -229,6 +266,7 @@ void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
   TTNewSearch();
   BuildRootList(board, rootList);
   RestrictRootList(rootList, limits);
+  RankRootByTables(w, limits);
   control.StartTime = TickCount();
   control.BaseBudget = control.TimeBudget;
   w.Report = {0, -MateScore};

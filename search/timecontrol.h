@@ -30,6 +30,11 @@ struct TTimeControl {
   // "quit" came while a search ran: the search stops, writes its answer,
   // and the program ends.
   bool QuitRead = false;
+  // Tablebase probes in the search: the most pieces a probed position may
+  // have (0: none), the least depth, and whether the 50-move rule counts.
+  i32 TbPieces = 0;
+  i32 TbDepth = 2;
+  bool TbRule50 = true;
   // A fixed-depth search (bench, tests) neither reads input nor watches the
   // clock, so its node counts depend on the position alone.
   bool Polling = true;

@@ -73,6 +73,13 @@ struct TWorker {
   std::mutex FinishedLock;
   TSearchReport Finished = {0, -MateScore};
   TPvLine FinishedLine;
+  // Tablebase probes that gave a result, read by the main worker for the
+  // info lines while the helpers count theirs.
+  std::atomic<u64> TbHits{0};
+  // Set when the tables ranked this search's root: the score they give is
+  // reported instead of the search's, unless that is a mate.
+  bool RootInTb = false;
+  i32 RootTbScore = 0;
   // A helper's own pawn and material caches; the main worker uses the
   // command thread's (an empty record).
   TEvalCaches Caches;

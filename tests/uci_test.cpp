@@ -13,6 +13,7 @@
 
 #include "movegen/legalmoves.h"
 #include "engine/uci.h"
+#include "search/tablebase.h"
 #include "engine_process.h"
 
 namespace {
@@ -124,7 +125,13 @@ TEST_F(UciTest, UciReplyIsExact) {
                                "option name MultiPV type spin default 1 min 1 max 256\n"
                                "option name UCI_Chess960 type check default false\n"
                                "option name Threads type spin default 1 min 1 max " +
-                               std::to_string(sizeof(void*) == 8 ? 256 : 64) + "\n"
+                               std::to_string(sizeof(void*) == 8 ? 256 : 64) + "\n" +
+                               // Only a program built with the tablebase library declares these.
+                               (TbCompiledIn() ? "option name SyzygyPath type string default <empty>\n"
+                                                 "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                                 "option name Syzygy50MoveRule type check default true\n"
+                                                 "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                               : "") +
                                "uciok\n";
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";

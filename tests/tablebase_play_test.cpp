@@ -1,0 +1,174 @@
+// The tables at work in the program: won endings played out to mate within
+// the 50-move rule, drawn ones held against a peer, hits counted from the
+// search itself, and the same positions searched as before without them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "movegen/legalmoves.h"
+#include "search/tablebase.h"
+#include "engine_process.h"
+
+namespace {
+
+const std::string TablePath = VEXAL_SYZYGY_TEST_PATH;
+constexpr int Reply = 20000 * SlowFactor;
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::strcmp(ci, "true") == 0;
+}
+
+std::string FindPeer() {
+  for (const char* path : {"/usr/games/stockfish", "/usr/bin/stockfish", "/usr/local/bin/stockfish"})
+    if (std::filesystem::exists(path)) return path;
+  return "";
+}
+
+// The game so far, judged in-process: the moves must be legal.
+struct TGame {
+  TBoard board;
+  std::string fen, moves;
+  int plies = 0;
+  int longestClock = 0;
+  bool Play(const std::string& move) {
+    const Move m = FindLegalMove(board, move);
+    if (m == 0) return false;
+    const int us = board.SideToMove;
+    TUndo undo;
+    MakeMove(us, m, board, undo);
+    board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+    moves += " " + move;
+    plies++;
+    if (board.Rule50 > longestClock) longestClock = board.Rule50;
+    return true;
+  }
+  bool Over() {
+    TMoveList legal;
+    GenerateLegalMoves(board, legal);
+    return legal.Count == 0;
+  }
+  std::string PositionLine() const { return "position fen " + fen + (moves.empty() ? "" : " moves" + moves); }
+};
+
+std::string AskMove(EngineProcess& e, const std::string& position, const std::string& go,
+                    std::vector<std::string>* info = nullptr) {
+  e.Send(position);
+  e.Send(go);
+  std::string line;
+  if (!e.WaitFor("bestmove ", line, Reply, info)) return "";
+  return line.substr(9, line.find(' ', 9) - 9);
+}
+
+class TablebasePlay : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TbCompiledIn()) {
+      if (UnderCi()) FAIL() << "CI builds with the Fathom library";
+      GTEST_SKIP() << "built without the Fathom library";
+    }
+    if (!std::filesystem::exists(std::filesystem::path(TablePath) / "KQvKR.rtbz")) {
+      if (UnderCi()) FAIL() << "no Syzygy tables in " << TablePath;
+      GTEST_SKIP() << "no Syzygy tables in " << TablePath;
+    }
+    ASSERT_TRUE(TbLoad(TablePath).Loaded);
+    ASSERT_TRUE(engine.Start(VEXAL_BINARY));
+    engine.Send("setoption name SyzygyPath value " + TablePath);
+    std::string line;
+    ASSERT_TRUE(engine.WaitFor("info string Syzygy", line, Reply)) << "the load is reported";
+  }
+  EngineProcess engine;
+};
+
+// The engine wins against the peer, which defends without tables, and
+// mates before the 50-move rule could save the defender.
+TEST_F(TablebasePlay, WonEndingsArePlayedOutToMate) {
+  const std::string peerPath = FindPeer();
+  if (peerPath.empty()) GTEST_SKIP() << "stockfish is not installed";
+  EngineProcess peer;
+  ASSERT_TRUE(peer.Start(peerPath));
+  for (const char* fen : {"4k3/8/8/8/2r5/8/8/4K2Q w - - 0 1",      // KQvKR
+                          "8/8/8/8/4k3/8/4p3/K6R w - - 0 1",       // KRvKP
+                          "8/8/8/4k3/8/8/8/KBN5 w - - 0 1"}) {     // KBNvK
+    TGame game;
+    game.fen = fen;
+    ASSERT_TRUE(SetPosition(fen, game.board));
+    engine.Send("ucinewgame");
+    peer.Send("ucinewgame");
+    while (!game.Over() && game.plies < 200) {
+      const bool ours = game.board.SideToMove == White;
+      const std::string move = ours ? AskMove(engine, game.PositionLine(), "go nodes 20000")
+                                    : AskMove(peer, game.PositionLine(), "go nodes 20000");
+      ASSERT_TRUE(game.Play(move)) << fen << ": " << move << " after" << game.moves;
+    }
+    EXPECT_TRUE(game.Over() && game.board.InCheck) << fen << " not mated:" << game.moves;
+    EXPECT_LT(game.longestClock, 100) << fen << ": the 50-move rule would draw:" << game.moves;
+  }
+}
+
+// Against the peer trying to win, the engine never steps into a position
+// the tables call lost.
+TEST_F(TablebasePlay, DrawnEndingsAreHeld) {
+  const std::string peerPath = FindPeer();
+  if (peerPath.empty()) GTEST_SKIP() << "stockfish is not installed";
+  EngineProcess peer;
+  ASSERT_TRUE(peer.Start(peerPath));
+  for (const char* fen : {"8/8/4k3/8/8/3K4/3R4/5r2 w - - 0 1",     // KRvKR
+                          "8/8/4k3/8/4p3/3K4/3B4/8 w - - 0 1"}) {  // KBvKP
+    TGame game;
+    game.fen = fen;
+    ASSERT_TRUE(SetPosition(fen, game.board));
+    engine.Send("ucinewgame");
+    peer.Send("ucinewgame");
+    while (!game.Over() && game.plies < 80) {
+      const bool ours = game.board.SideToMove == White;
+      const std::string move = ours ? AskMove(engine, game.PositionLine(), "go nodes 20000")
+                                    : AskMove(peer, game.PositionLine(), "go nodes 20000");
+      ASSERT_TRUE(game.Play(move)) << fen << ": " << move;
+      if (!ours || game.Over()) continue;
+      TTbRoot after;
+      ASSERT_TRUE(TbRankRoot(game.board, true, after)) << fen << game.moves;
+      EXPECT_LE(after.Result, TbDraw) << fen << ": lost after" << game.moves;
+    }
+    EXPECT_FALSE(game.Over() && game.board.InCheck && game.board.SideToMove == White) << fen << game.moves;
+  }
+}
+
+// The count of probes: the root's in a table position; the search's own
+// where captures lead into the tables from five pieces; none without tables.
+TEST_F(TablebasePlay, InfoLinesCountTheProbes) {
+  auto lastInfo = [&](EngineProcess& e, const std::string& fen) {
+    std::vector<std::string> info;
+    AskMove(e, "position fen " + fen, "go depth 10", &info);
+    return info.empty() ? std::string() : info.back();
+  };
+  auto hits = [](const std::string& line) {
+    const size_t at = line.find(" tbhits ");
+    return at == std::string::npos ? -1LL : std::stoll(line.substr(at + 8));
+  };
+  const std::string won = "4k3/8/8/8/2r5/8/8/4K2Q w - - 0 1";
+  const std::string line = lastInfo(engine, won);
+  EXPECT_GT(hits(line), 0) << line;
+  EXPECT_NE(line.find(" score cp 31799 "), std::string::npos) << line;
+  EXPECT_LT(line.find(" tbhits "), line.find(" pv ")) << line;
+  // Five pieces: the root is beyond the tables, its captures are not.
+  const std::string five = "8/8/4k3/3r4/3P4/8/1R6/K7 w - - 0 1";
+  const std::string searched = lastInfo(engine, five);
+  EXPECT_GT(hits(searched), 0) << searched;
+
+  EngineProcess plain;
+  ASSERT_TRUE(plain.Start(VEXAL_BINARY));
+  for (const std::string& fen : {won, five}) {
+    const std::string without = lastInfo(plain, fen);
+    EXPECT_EQ(hits(without), -1) << without;
+    EXPECT_EQ(without.find(" cp 31799 "), std::string::npos) << without;
+  }
+}
+
+}  // namespace
