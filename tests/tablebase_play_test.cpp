@@ -171,4 +171,21 @@ TEST_F(TablebasePlay, InfoLinesCountTheProbes) {
   }
 }
 
+// Several threads probe side by side: the helpers' probes count too, and
+// the answer is a move the tables keep.
+TEST_F(TablebasePlay, ThreadsProbeTogether) {
+  const char* fromEnv = std::getenv("VEXAL_TEST_THREADS");
+  const std::string threads = fromEnv != nullptr ? fromEnv : "4";
+  engine.Send("setoption name Threads value " + threads);
+  for (const char* fen : {"8/8/4k3/3r4/3P4/8/1R6/K7 w - - 0 1", "8/5k2/8/3p4/3P4/2K5/8/4R3 w - - 0 1"}) {
+    std::vector<std::string> info;
+    const std::string move = AskMove(engine, std::string("position fen ") + fen, "go depth 14", &info);
+    TBoard board;
+    ASSERT_TRUE(SetPosition(fen, board));
+    EXPECT_NE(FindLegalMove(board, move), 0u) << fen << ": " << move;
+    ASSERT_FALSE(info.empty());
+    EXPECT_NE(info.back().find(" tbhits "), std::string::npos) << info.back();
+  }
+}
+
 }  // namespace
