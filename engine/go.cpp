@@ -67,27 +67,36 @@ std::string BestMoveText(TBoard& board, const TPvLine& pv) {
   return text;
 }
 
+// The clock's parameters, each read into its field of the limits.
+struct TClockWord {
+  const char* Word;
+  i32 TSearchLimits::*Field;
+};
+constexpr TClockWord ClockWords[] = {{"wtime", &TSearchLimits::WTime},
+                                     {"btime", &TSearchLimits::BTime},
+                                     {"winc", &TSearchLimits::WInc},
+                                     {"binc", &TSearchLimits::BInc},
+                                     {"movestogo", &TSearchLimits::MovesToGo}};
+
+// Reads a clock parameter at words[i]; false when the word is none.
+bool ReadClockWord(const std::vector<std::string>& words, size_t i, TSearchLimits& limits) {
+  for (const TClockWord& c : ClockWords)
+    if (words[i] == c.Word) {
+      limits.*c.Field = ClockValue(words, i + 1);
+      limits.HasClock = true;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits) {
   const std::vector<std::string> words = SplitWords(line);
   for (size_t i = 1; i < words.size(); i++) {
     const std::string& w = words[i];
-    if (w == "wtime") {
-      limits.WTime = ClockValue(words, i + 1);
-      limits.HasClock = true;
-    } else if (w == "btime") {
-      limits.BTime = ClockValue(words, i + 1);
-      limits.HasClock = true;
-    } else if (w == "winc") {
-      limits.WInc = ClockValue(words, i + 1);
-      limits.HasClock = true;
-    } else if (w == "binc") {
-      limits.BInc = ClockValue(words, i + 1);
-      limits.HasClock = true;
-    } else if (w == "movestogo") {
-      limits.MovesToGo = ClockValue(words, i + 1);
-      limits.HasClock = true;
+    if (ReadClockWord(words, i, limits)) {
+      continue;
     } else if (w == "depth") {
       const i32 depth = LimitValue(words, i + 1);
       limits.Depth = depth > MaxIterations ? MaxIterations : depth;

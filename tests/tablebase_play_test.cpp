@@ -86,27 +86,43 @@ class TablebasePlay : public testing::Test {
   EngineProcess engine;
 };
 
-// The engine wins against the peer, which defends without tables, and
-// mates before the 50-move rule could save the defender.
-TEST_F(TablebasePlay, WonEndingsArePlayedOutToMate) {
-  const std::string peerPath = FindPeer();
-  if (peerPath.empty()) GTEST_SKIP() << "stockfish is not installed";
-  EngineProcess peer;
-  ASSERT_TRUE(peer.Start(peerPath));
-  for (const char* fen : {"4k3/8/8/8/2r5/8/8/4K2Q w - - 0 1",      // KQvKR
-                          "8/8/8/8/4k3/8/4p3/K6R w - - 0 1",       // KRvKP
-                          "8/8/8/4k3/8/8/8/KBN5 w - - 0 1"}) {     // KBNvK
-    TGame game;
+// Games of the engine (white, with the tables) against the peer (black,
+// without them), from fresh tables on both sides.
+class TablebaseGames : public TablebasePlay {
+ protected:
+  void SetUp() override {
+    TablebasePlay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string peerPath = FindPeer();
+    if (peerPath.empty()) GTEST_SKIP() << "stockfish is not installed";
+    ASSERT_TRUE(peer.Start(peerPath));
+  }
+  // Plays up to plies half-moves; afterEngineMove looks at each position the
+  // engine's move leaves.
+  template <typename Check>
+  void PlayOut(const char* fen, int plies, TGame& game, Check afterEngineMove) {
     game.fen = fen;
     ASSERT_TRUE(SetPosition(fen, game.board));
     engine.Send("ucinewgame");
     peer.Send("ucinewgame");
-    while (!game.Over() && game.plies < 200) {
+    while (!game.Over() && game.plies < plies) {
       const bool ours = game.board.SideToMove == White;
-      const std::string move = ours ? AskMove(engine, game.PositionLine(), "go nodes 20000")
-                                    : AskMove(peer, game.PositionLine(), "go nodes 20000");
+      const std::string move = AskMove(ours ? engine : peer, game.PositionLine(), "go nodes 20000");
       ASSERT_TRUE(game.Play(move)) << fen << ": " << move << " after" << game.moves;
+      if (ours && !game.Over()) afterEngineMove(game);
     }
+  }
+  EngineProcess peer;
+};
+
+// The engine wins against the peer and mates before the 50-move rule could
+// save the defender.
+TEST_F(TablebaseGames, WonEndingsArePlayedOutToMate) {
+  for (const char* fen : {"4k3/8/8/8/2r5/8/8/4K2Q w - - 0 1",      // KQvKR
+                          "8/8/8/8/4k3/8/4p3/K6R w - - 0 1",       // KRvKP
+                          "8/8/8/4k3/8/8/8/KBN5 w - - 0 1"}) {     // KBNvK
+    TGame game;
+    PlayOut(fen, 200, game, [](TGame&) {});
     EXPECT_TRUE(game.Over() && game.board.InCheck) << fen << " not mated:" << game.moves;
     EXPECT_LT(game.longestClock, 100) << fen << ": the 50-move rule would draw:" << game.moves;
   }
@@ -114,28 +130,15 @@ TEST_F(TablebasePlay, WonEndingsArePlayedOutToMate) {
 
 // Against the peer trying to win, the engine never steps into a position
 // the tables call lost.
-TEST_F(TablebasePlay, DrawnEndingsAreHeld) {
-  const std::string peerPath = FindPeer();
-  if (peerPath.empty()) GTEST_SKIP() << "stockfish is not installed";
-  EngineProcess peer;
-  ASSERT_TRUE(peer.Start(peerPath));
+TEST_F(TablebaseGames, DrawnEndingsAreHeld) {
   for (const char* fen : {"8/8/4k3/8/8/3K4/3R4/5r2 w - - 0 1",     // KRvKR
                           "8/8/4k3/8/4p3/3K4/3B4/8 w - - 0 1"}) {  // KBvKP
     TGame game;
-    game.fen = fen;
-    ASSERT_TRUE(SetPosition(fen, game.board));
-    engine.Send("ucinewgame");
-    peer.Send("ucinewgame");
-    while (!game.Over() && game.plies < 80) {
-      const bool ours = game.board.SideToMove == White;
-      const std::string move = ours ? AskMove(engine, game.PositionLine(), "go nodes 20000")
-                                    : AskMove(peer, game.PositionLine(), "go nodes 20000");
-      ASSERT_TRUE(game.Play(move)) << fen << ": " << move;
-      if (!ours || game.Over()) continue;
+    PlayOut(fen, 80, game, [&](TGame& g) {
       TTbRoot after;
-      ASSERT_TRUE(TbRankRoot(game.board, true, after)) << fen << game.moves;
-      EXPECT_LE(after.Result, TbDraw) << fen << ": lost after" << game.moves;
-    }
+      ASSERT_TRUE(TbRankRoot(g.board, true, after)) << fen << g.moves;
+      EXPECT_LE(after.Result, TbDraw) << fen << ": lost after" << g.moves;
+    });
     EXPECT_FALSE(game.Over() && game.board.InCheck && game.board.SideToMove == White) << fen << game.moves;
   }
 }
