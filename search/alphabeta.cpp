@@ -24,8 +24,7 @@ struct TTableView {
 bool TableAnswers(const TTableView& t, bool pvNode, int depth, int alpha, int beta) {
   if (pvNode && t.Bound != BoundExact) return false;
   if (t.Depth < depth) return false;
-  return t.Bound == BoundExact || (t.Bound == BoundLower && t.Score >= beta) ||
-         (t.Bound == BoundUpper && alpha >= t.Score);
+  return BoundSettles(t.Bound, t.Score, alpha, beta);
 }
 
 void PromoteKiller(THistory& history, int ply, Move m) {
@@ -144,7 +143,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
       w.TbHits.fetch_add(1, std::memory_order_relaxed);
       const int s = TbScore(result, ply, SearchControl.TbRule50);
       const int bound = TbBound(result, SearchControl.TbRule50);
-      if (bound == BoundExact || (bound == BoundLower && s >= beta) || (bound == BoundUpper && s <= alpha)) {
+      if (BoundSettles(bound, s, alpha, beta)) {
         TTStore(board, ScoreToTT(s, ply), depth + 12 < 127 ? depth + 12 : 127, bound, 0, TTCurrentAge(), false,
                 -MateScore, 0);
         return s;

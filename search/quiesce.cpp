@@ -22,8 +22,7 @@ namespace {
 bool AnswersNode(const TTData& e, int score, bool pvNode, int td, int alpha, int beta) {
   if (pvNode && e.Bound != BoundExact) return false;
   if (e.Depth < td) return false;
-  return e.Bound == BoundExact || (e.Bound == BoundLower && score >= beta) ||
-         (e.Bound == BoundUpper && alpha >= score);
+  return BoundSettles(e.Bound, score, alpha, beta);
 }
 
 }  // namespace

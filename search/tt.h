@@ -29,6 +29,12 @@ inline u64 TTMix(u64 data) { return data ^ (data >> 8); }
 
 enum Bound : int { BoundNone = 0, BoundLower = 1, BoundUpper = 2, BoundExact = 3 };
 
+// Whether a score with this bound settles a node searched with the window
+// (alpha, beta): exact, at least beta, or at most alpha.
+inline bool BoundSettles(int bound, int score, int alpha, int beta) {
+  return bound == BoundExact || (bound == BoundLower && score >= beta) || (bound == BoundUpper && alpha >= score);
+}
+
 constexpr u64 ExclusionCode = 0x547210051364271AULL;
 constexpr u32 DefaultBuckets = 1u << 20;
 // The option Hash counts MiB: 16384 buckets of four 16-byte entries. The
