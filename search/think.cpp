@@ -310,9 +310,12 @@ void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
       MarkRootBest(rootList, best.Moves[1]);
 
       const u32 elapsed = TickCount() - control.StartTime;
+      // One count for the line and the node limit: the helpers go on
+      // counting, and a line must not show less than the count that ends
+      // the search after it.
+      const u64 nodes = NodesOfAllWorkers(w);
       if (!control.Silent && (reportAll || InfoLineDue(i, elapsed, control.TimeBudget))) {
         reported = true;
-        const u64 nodes = NodesOfAllWorkers(w);
         if (lineCount <= 1)
           WriteInfo(w, i, elapsed, nodes, previousScore, best);
         else
@@ -326,7 +329,7 @@ void Iterate(TWorker& w, const TSearchLimits& limits, bool fixedDepth) {
       // The limits of the command end the search between iterations too;
       // a ponder or infinite search still holds its answer for the GUI.
       const bool limitReached = (limits.Mate > 0 && ProvesMateWithin(previousScore, limits.Mate)) ||
-                                (control.NodeLimit != 0 && NodesOfAllWorkers(w) >= control.NodeLimit) ||
+                                (control.NodeLimit != 0 && nodes >= control.NodeLimit) ||
                                 elapsed >= control.MoveTimeLimit;
       if (limitReached) {
         waitable = true;
