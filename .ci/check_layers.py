@@ -10,7 +10,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["core", "io", "board", "movegen", "eval", "search", "engine"]
+LAYERS = ["core", "io", "board", "movegen", "eval", "store", "tree", "search", "engine"]
 OUTSIDE = {"tests", "build", ".git", ".ci"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"')
 

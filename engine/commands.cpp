@@ -10,7 +10,7 @@
 #include "engine/options.h"
 #include "engine/uci.h"
 #include "search/threads.h"
-#include "search/tt.h"
+#include "store/tt.h"
 
 namespace {
 
@@ -83,10 +83,14 @@ void ApplyMoves(TBoard& board, const std::string& text) {
 
 void HandleCommand(const std::string& line, TBoard& board) {
   if (line.empty()) return;
-  // The helper threads of the last search may still be leaving it; every
+  // The search thread may still be writing the last answer, and the
+  // helper threads of the last search may still be leaving it; every
   // command but "isready" may change what they read, so it waits for them
   // (a matter of microseconds once "bestmove" is out).
-  if (line != "isready") SearchThreads.WaitForHelpers();
+  if (line != "isready") {
+    SearchThreads.WaitForSearch();
+    SearchThreads.WaitForHelpers();
+  }
   if (line == "eval") EvalCommand(board);
   const std::string command = FirstWord(line);
   if (line == "uci") {

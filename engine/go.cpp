@@ -7,10 +7,10 @@
 #include "board/move.h"
 #include "io/console.h"
 #include "movegen/legalmoves.h"
-#include "search/timecontrol.h"
 #include "engine/options.h"
 #include "engine/uci.h"
 #include "eval/evaluation.h"
+#include "search/plan.h"
 #include "search/search.h"
 #include "search/threads.h"
 
@@ -124,48 +124,25 @@ void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits)
   }
 }
 
-void SetAllowances(const TSearchLimits& limits, const TBoard& board) {
-  TTimeControl& control = SearchControl;
-  if (limits.Infinite || (!limits.HasClock && !limits.HasSearchLimit() && !limits.Ponder)) {
-    // "go infinite", and "go" with nothing to end it. The saved allowances
-    // stay as the last timed "go" left them.
-    control.TimeBudget = InfiniteAllowance;
-    control.TimeMax = InfiniteAllowance;
-    return;
-  }
-  if (limits.HasClock || !limits.HasSearchLimit()) {
-    SetTimeBudget(board, limits.WTime, limits.BTime, limits.WInc, limits.BInc, limits.MovesToGo,
-                  u32(limits.MoveOverhead));
-  } else {
-    // Only a depth, node, move-time or mate limit: no clock to keep.
-    control.TimeBudget = NoTimeLimit;
-    control.TimeMax = NoTimeLimit;
-  }
-  control.SavedBudget = control.TimeBudget;
-  control.SavedMax = control.TimeMax;
-  if (limits.Ponder) {
-    // The clock allowances wait in the saved fields for "ponderhit".
-    control.TimeBudget = PonderAllowance;
-    control.TimeMax = PonderAllowance;
-  }
-}
+namespace {
+
+// Runs on the search thread once the search is done, with the output held.
+void Answer(TWorker& w) { WriteLine("bestmove " + BestMoveText(w.Board, w.Best)); }
+
+}  // namespace
 
 void GoCommand(const std::string& line, TBoard& board) {
   static TSearchLimits limits;  // the search-move list makes it a kilobyte
   limits = TSearchLimits();
   ReadGoLimits(line, board, limits);
-  limits.MoveOverhead = EngineOptions.MoveOverhead;
-  limits.MultiPv = EngineOptions.MultiPv;
-  limits.TbProbeDepth = EngineOptions.SyzygyProbeDepth;
-  limits.TbRule50 = EngineOptions.Syzygy50MoveRule;
-  limits.TbProbeLimit = EngineOptions.SyzygyProbeLimit;
-  SetAllowances(limits, board);
-  // The search works on its own copy; the line it leaves stays in the
-  // worker for the next search.
+  // The search works on the main worker's copy of the position; the line
+  // it leaves stays in the worker for the next search. The command loop
+  // goes on reading the input meanwhile.
   TWorker& w = SearchThreads.Main();
+  SearchThreads.WaitForSearch();
+  SearchThreads.WaitForHelpers();
   w.Board = board;
-  Think(w, limits);
-  WriteLine("bestmove " + BestMoveText(board, w.Best));
+  SearchThreads.StartSearch(PlanFor(limits, board, EngineOptions, SearchThreads.Count()), Answer);
 }
 
 void EvalCommand(const TBoard& board) {
@@ -178,12 +155,13 @@ void FvCommand(TBoard& board) {
   TWorker& w = SearchThreads.Main();
   w.Board = board;
   w.PollCountdown = 50000;
-  // A finished "go" leaves Stop set, and a quiescence search that starts
-  // with it set returns 0 at once.
-  SearchControl.Stop = false;
+  // A finished "go" leaves the stop flag set, and a quiescence search that
+  // starts with it set returns 0 at once.
+  w.Shared->Stop.store(false);
   const int score = Quiesce(w, 0, 1, 0, 1, w.Best);
   // The one reply ended by CR LF. It goes out as bytes like every other
   // line: a text-mode C stream on Windows would turn it into CR CR LF.
   const std::string text = std::to_string(score) + "\r\n";
+  TOutputLock output;
   WriteRaw(text.data(), int(text.size()));
 }

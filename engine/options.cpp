@@ -8,85 +8,87 @@
 
 #include "io/console.h"
 #include "search/threads.h"
-#include "search/tablebase.h"
-#include "search/tt.h"
+#include "store/tablebase.h"
+#include "store/tt.h"
+#include "tree/worker.h"
 
 TEngineOptions EngineOptions;
 
 namespace {
 
-struct TOptionValue {
-  i64 Number = 0;
-  bool Flag = false;
-  std::string Text;
-};
-
+// A row names the field its value goes to (one member pointer, of its
+// type; a button has none) and, where setting it does more than store the
+// value, what else it does. The default is the field's initialiser.
 struct TOption {
   const char* Name;
   OptionType Type;
-  i64 Default;  // a check's default is 0 or 1
-  i64 Min;
-  i64 Max;
-  const char* DefaultText;  // a string's default
-  void (*Apply)(const TOptionValue& value);
+  i32 TEngineOptions::*Number = nullptr;
+  bool TEngineOptions::*Flag = nullptr;
+  std::string TEngineOptions::*Text = nullptr;
+  i64 Min = 0;
+  i64 Max = 0;
+  void (*Apply)() = nullptr;
   // Declared only by a program built with the tablebase library.
   bool NeedsTablebases = false;
 };
 
-void ApplyHash(const TOptionValue& v) {
-  const i64 asked = v.Number << BucketsPerMiBShift;
+constexpr TOption Spin(const char* name, i32 TEngineOptions::*field, i64 min, i64 max, void (*apply)() = nullptr,
+                       bool tablebases = false) {
+  return {name, OptionType::Spin, field, nullptr, nullptr, min, max, apply, tablebases};
+}
+constexpr TOption Check(const char* name, bool TEngineOptions::*field, bool tablebases = false) {
+  return {name, OptionType::Check, nullptr, field, nullptr, 0, 1, nullptr, tablebases};
+}
+constexpr TOption Text(const char* name, std::string TEngineOptions::*field, void (*apply)(), bool tablebases) {
+  return {name, OptionType::String, nullptr, nullptr, field, 0, 0, apply, tablebases};
+}
+constexpr TOption Button(const char* name, void (*apply)()) {
+  return {name, OptionType::Button, nullptr, nullptr, nullptr, 0, 0, apply, false};
+}
+
+void ApplyHash() {
+  const i64 asked = i64(EngineOptions.Hash) << BucketsPerMiBShift;
   const i64 got = TTResize(asked);
   // A size the machine cannot hold is not fatal: the engine says what it took.
   if (got < asked)
-    WriteLine("info string Hash " + std::to_string(v.Number) + " MiB cannot be had here: the table has " +
+    WriteLine("info string Hash " + std::to_string(EngineOptions.Hash) + " MiB cannot be had here: the table has " +
               std::to_string(got >> BucketsPerMiBShift) + " MiB");
 }
 
-void ApplyPonder(const TOptionValue& v) { EngineOptions.Ponder = v.Flag; }
+void ClearHash() { TTClear(TTBuckets); }
 
-void ApplyMoveOverhead(const TOptionValue& v) { EngineOptions.MoveOverhead = i32(v.Number); }
-
-void ApplyClearHash(const TOptionValue&) { TTClear(TTBuckets); }
-
-void ApplyMultiPv(const TOptionValue& v) { EngineOptions.MultiPv = i32(v.Number); }
-
-void ApplyChess960(const TOptionValue& v) { EngineOptions.Chess960 = v.Flag; }
-
-void ApplyThreads(const TOptionValue& v) {
-  const int got = SearchThreads.Resize(int(v.Number));
+void ApplyThreads() {
+  const int asked = EngineOptions.Threads;
+  const int got = SearchThreads.Resize(asked);
   // Threads that cannot be started are not fatal: the search runs with the
   // ones that could be.
-  if (got < v.Number)
-    WriteLine("info string Threads " + std::to_string(v.Number) + " cannot be had here: searching with " +
+  if (got < asked)
+    WriteLine("info string Threads " + std::to_string(asked) + " cannot be had here: searching with " +
               std::to_string(got));
 }
 
-void ApplySyzygyPath(const TOptionValue& v) {
+void ApplySyzygyPath() {
   // A helper still on its way out of the last search may be probing.
   SearchThreads.WaitForHelpers();
-  WriteLine(TbLoadLine(v.Text, TbLoad(v.Text)));
+  WriteLine(TbLoadLine(EngineOptions.SyzygyPath, TbLoad(EngineOptions.SyzygyPath)));
 }
-
-void ApplySyzygyProbeDepth(const TOptionValue& v) { EngineOptions.SyzygyProbeDepth = i32(v.Number); }
-
-void ApplySyzygy50MoveRule(const TOptionValue& v) { EngineOptions.Syzygy50MoveRule = v.Flag; }
-
-void ApplySyzygyProbeLimit(const TOptionValue& v) { EngineOptions.SyzygyProbeLimit = i32(v.Number); }
 
 // The "uci" reply lists them in this order.
 const TOption Options[] = {
-    {"Hash", OptionType::Spin, 64, HashMinMiB, HashMaxMiB, "", ApplyHash},
-    {"Ponder", OptionType::Check, 1, 0, 1, "", ApplyPonder},
-    {"Move Overhead", OptionType::Spin, 30, 0, 5000, "", ApplyMoveOverhead},
-    {"Clear Hash", OptionType::Button, 0, 0, 0, "", ApplyClearHash},
-    {"MultiPV", OptionType::Spin, 1, 1, 256, "", ApplyMultiPv},
-    {"UCI_Chess960", OptionType::Check, 0, 0, 1, "", ApplyChess960},
-    {"Threads", OptionType::Spin, 1, 1, MaxSearchThreads, "", ApplyThreads},
-    {"SyzygyPath", OptionType::String, 0, 0, 0, "<empty>", ApplySyzygyPath, true},
-    {"SyzygyProbeDepth", OptionType::Spin, 1, 1, 100, "", ApplySyzygyProbeDepth, true},
-    {"Syzygy50MoveRule", OptionType::Check, 1, 0, 1, "", ApplySyzygy50MoveRule, true},
-    {"SyzygyProbeLimit", OptionType::Spin, 7, 0, 7, "", ApplySyzygyProbeLimit, true},
+    Spin("Hash", &TEngineOptions::Hash, HashMinMiB, HashMaxMiB, ApplyHash),
+    Check("Ponder", &TEngineOptions::Ponder),
+    Spin("Move Overhead", &TEngineOptions::MoveOverhead, 0, 5000),
+    Button("Clear Hash", ClearHash),
+    Spin("MultiPV", &TEngineOptions::MultiPv, 1, MaxMultiPv),
+    Check("UCI_Chess960", &TEngineOptions::Chess960),
+    Spin("Threads", &TEngineOptions::Threads, 1, MaxSearchThreads, ApplyThreads),
+    Text("SyzygyPath", &TEngineOptions::SyzygyPath, ApplySyzygyPath, true),
+    Spin("SyzygyProbeDepth", &TEngineOptions::SyzygyProbeDepth, 1, 100, nullptr, true),
+    Check("Syzygy50MoveRule", &TEngineOptions::Syzygy50MoveRule, true),
+    Spin("SyzygyProbeLimit", &TEngineOptions::SyzygyProbeLimit, 0, 7, nullptr, true),
 };
+
+const TEngineOptions Defaults;
 
 bool Declared(const TOption& o) { return !o.NeedsTablebases || TbCompiledIn(); }
 
@@ -103,33 +105,34 @@ std::string OptionLine(const TOption& o) {
   std::string line = std::string("option name ") + o.Name + " type ";
   switch (o.Type) {
     case OptionType::Spin:
-      return line + "spin default " + std::to_string(o.Default) + " min " + std::to_string(o.Min) + " max " +
-             std::to_string(o.Max);
+      return line + "spin default " + std::to_string(Defaults.*o.Number) + " min " + std::to_string(o.Min) +
+             " max " + std::to_string(o.Max);
     case OptionType::Check:
-      return line + "check default " + (o.Default != 0 ? "true" : "false");
+      return line + "check default " + (Defaults.*o.Flag ? "true" : "false");
     case OptionType::Button:
       return line + "button";
     case OptionType::String:
-      return line + "string default " + o.DefaultText;
+      return line + "string default " + Defaults.*o.Text;
   }
   return line;
 }
 
-// Reads the value text for the option's type; false when it gives none.
-bool ReadValue(const TOption& o, bool hasValue, const std::string& text, TOptionValue& value) {
+// Stores the value text in the option's field; false when it gives none
+// for the option's type (the field then keeps its value).
+bool StoreValue(const TOption& o, bool hasValue, const std::string& text) {
   switch (o.Type) {
     case OptionType::Spin: {
       if (!hasValue || text.empty()) return false;
       i32 n = 0;  // stays 0 when the text is not a number
       ParseInt32(text, n);
-      value.Number = std::clamp(i64(n), o.Min, o.Max);
+      EngineOptions.*o.Number = i32(std::clamp(i64(n), o.Min, o.Max));
       return true;
     }
     case OptionType::Check:
       if (SameIgnoringCase(text, "true")) {
-        value.Flag = true;
+        EngineOptions.*o.Flag = true;
       } else if (SameIgnoringCase(text, "false")) {
-        value.Flag = false;
+        EngineOptions.*o.Flag = false;
       } else {
         return false;
       }
@@ -138,7 +141,7 @@ bool ReadValue(const TOption& o, bool hasValue, const std::string& text, TOption
       return true;
     case OptionType::String:
       if (!hasValue) return false;
-      value.Text = text;
+      EngineOptions.*o.Text = text;
       return true;
   }
   return false;
@@ -216,8 +219,7 @@ void SetOptionCommand(const std::string& line) {
   }
   for (const TOption& o : Options) {
     if (!Declared(o) || !SameIgnoringCase(name, o.Name)) continue;
-    TOptionValue value;
-    if (ReadValue(o, hasValue, text, value)) o.Apply(value);
+    if (StoreValue(o, hasValue, text) && o.Apply != nullptr) o.Apply();
     return;
   }
 }

@@ -6,24 +6,11 @@
 #include <vector>
 
 #include "core/types.h"
+#include "search/engine_options.h"
 
 enum class OptionType { Spin, Check, Button, String };
 
 // The values the rest of the engine reads, kept up to date by the table.
-struct TEngineOptions {
-  bool Ponder = true;
-  i32 MoveOverhead = 30;
-  i32 MultiPv = 1;
-  // Castling is written and read as the king taking its own rook, the
-  // convention of Chess960 GUIs; set-ups from the next position on.
-  bool Chess960 = false;
-  // Tablebases: the depth (in plies) from which the search probes, whether
-  // the 50-move rule turns cursed wins and blessed losses into draws, and
-  // the most pieces a probed position may have (0: no probes).
-  i32 SyzygyProbeDepth = 1;
-  bool Syzygy50MoveRule = true;
-  i32 SyzygyProbeLimit = 7;
-};
 extern TEngineOptions EngineOptions;
 
 // The words of a line, split at blanks and control characters.

@@ -4,14 +4,17 @@
 #include <string>
 
 #include "board/board.h"
-#include "search/history.h"
-#include "search/limits.h"
-#include "search/node.h"
+#include "tree/plan.h"
 
 void InitTables();
 // The name and build tag "uci" reports after "id name ".
 std::string EngineName();
+// Reads and runs commands until "quit" or the end of input; while a search
+// runs it answers "isready", "stop", "ponderhit" and "quit" and drops the
+// rest.
 void CommandLoop();
+// What a line read during a search does; false when it ends the program.
+bool DuringSearch(const std::string& line);
 // board is the position of the session; the search works on its main
 // worker's copy.
 void HandleCommand(const std::string& line, TBoard& board);
@@ -20,9 +23,7 @@ void ApplyMoves(TBoard& board, const std::string& text);
 // Reads the parameters of a "go" line into limits; the search moves are
 // checked against the legal moves of the board.
 void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits);
-// Sets the allowances of SearchControl for the limits: the clock's rules,
-// the waits of "infinite" and "ponder", or no time limit at all.
-void SetAllowances(const TSearchLimits& limits, const TBoard& board);
+// Starts the search of a "go" on the search thread; it answers there.
 void GoCommand(const std::string& line, TBoard& board);
 void EvalCommand(const TBoard& board);
 void FvCommand(TBoard& board);

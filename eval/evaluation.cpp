@@ -201,6 +201,13 @@ void TEvalCaches::Bind() const {
   MatTable = Materials;
 }
 
+TCacheView BoundCaches() { return {PawnTable, MatTable}; }
+
+void BindCaches(const TCacheView& view) {
+  PawnTable = view.Pawns;
+  MatTable = view.Materials;
+}
+
 i32 Evaluate(const TBoard& board, i32& danger) { return EvaluateWith<false>(board, danger, nullptr); }
 
 i32 EvaluateTraced(const TBoard& board, TEvalTrace& trace) {

@@ -29,5 +29,14 @@ struct TEvalCaches {
   void Bind() const;
 };
 
+// The caches the calling thread evaluates with, to hand to a thread that
+// evaluates in its place (the two never evaluate at the same time).
+struct TCacheView {
+  TPawnHash* Pawns;
+  TMatHash* Materials;
+};
+TCacheView BoundCaches();
+void BindCaches(const TCacheView& view);
+
 // Score for the side to move; danger receives the king-attack measure 0..255.
 i32 Evaluate(const TBoard& board, i32& danger);

@@ -4,12 +4,15 @@
 #include "io/console.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "io/input_buffer.h"
 
 TInputBuffer Input;
 
 namespace {
+
+std::recursive_mutex OutputMutex;
 
 // How often one look at the input may refill the buffer while it throws
 // away a line too long to keep: a bound on what one poll of the search can
@@ -104,7 +107,12 @@ void ClearInput() {
   Input.Closed = false;
 }
 
+TOutputLock::TOutputLock() { OutputMutex.lock(); }
+
+TOutputLock::~TOutputLock() { OutputMutex.unlock(); }
+
 void WriteLine(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> lock(OutputMutex);
   std::string line;
   line.reserve(text.size() + 1);
   line += text;

@@ -22,7 +22,19 @@ void InitConsole();
 void SetInputDescriptor(int fd);
 
 void WriteRaw(const char* bytes, int count);
+// One protocol line. Lines written by several threads (the command loop and
+// the search thread) never interleave.
 void WriteLine(const std::string& text);
+
+// Holds the output for the scope: no other thread's line gets in between
+// the lines written meanwhile (the holder's own WriteLine calls go through).
+class TOutputLock {
+ public:
+  TOutputLock();
+  ~TOutputLock();
+  TOutputLock(const TOutputLock&) = delete;
+  TOutputLock& operator=(const TOutputLock&) = delete;
+};
 
 // Bytes of the first complete line waiting (line end included), 0 when no
 // complete line is waiting. A line end is a line feed or a carriage return.

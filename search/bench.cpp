@@ -9,7 +9,7 @@
 #include "io/console.h"
 #include "search/search.h"
 #include "search/threads.h"
-#include "search/tt.h"
+#include "store/tt.h"
 
 namespace {
 
@@ -150,12 +150,9 @@ bool BenchSearch(const std::string& fen, int depth, TBenchResult& result) {
   // depend on the positions before it.
   TTClear(TTBuckets);
   w.Best.Count = 0;
-  const bool wasSilent = SearchControl.Silent;
-  SearchControl.Silent = true;
   const auto start = std::chrono::steady_clock::now();
-  Think(w, depth);
+  Think(w, depth, true);
   result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  SearchControl.Silent = wasSilent;
   result.Nodes = w.SearchNodes;
   result.Score = w.Report.Score;
   result.Best = w.Best.Count > 0 ? w.Best.Moves[1] : 0;

@@ -1,4 +1,5 @@
-// The root: the legal move list of a search and one iteration over it.
+// The root: the legal moves of a search, one iteration over them, and the
+// iterations of a multi-line search.
 #include <string>
 #include <algorithm>
 
@@ -6,14 +7,12 @@
 #include "board/move.h"
 #include "io/console.h"
 #include "eval/evaluation.h"
-#include "search/sort.h"
+#include "search/info.h"
 #include "search/search.h"
-#include "search/selectivity.h"
+#include "tree/selectivity.h"
 
-void BuildRootList(TBoard& board, TMoveList& rootList) {
+void BuildRootMoves(TBoard& board, TRootMoves& rootList) {
   rootList.Count = 0;
-  rootList.Cursor = 0;
-  rootList.Phase = 0;
   TCheckInfo ci;
   FillCheckInfo(board, ci);
   TUndo undo;
@@ -33,33 +32,26 @@ void BuildRootList(TBoard& board, TMoveList& rootList) {
       // The first iteration orders the moves by this score, taken for the
       // opponent as the evaluation returns it.
       i32 danger = 0;
-      rootList.Count++;
-      rootList.Moves[rootList.Count] = m;
-      rootList.Scores[rootList.Count] = Evaluate(board, danger);
+      TRootMove& r = rootList.Moves[++rootList.Count];
+      r = TRootMove();
+      r.MoveWord = m;
+      r.Order = Evaluate(board, danger);
     }
     UnmakeMove(side, board, undo);
   }
 }
 
-void RestrictRootList(TMoveList& rootList, const TSearchLimits& limits) {
+void RestrictRootMoves(TRootMoves& moves, const TSearchLimits& limits) {
   if (limits.SearchMoveCount <= 0) return;
-  int kept = 0;
-  for (int i = 1; i <= rootList.Count; i++) {
-    bool named = false;
-    for (int j = 0; j < limits.SearchMoveCount && j < MaxMoves; j++) named = named || limits.SearchMoves[j] == rootList.Moves[i];
-    if (!named) continue;
-    kept++;
-    rootList.Moves[kept] = rootList.Moves[i];
-    rootList.Scores[kept] = rootList.Scores[i];
-  }
+  const auto named = [&](Move m) {
+    for (int j = 0; j < limits.SearchMoveCount && j < MaxMoves; j++)
+      if (limits.SearchMoves[j] == m) return true;
+    return false;
+  };
   // Moves that are not legal here leave nothing to search: then every move is.
-  if (kept > 0) rootList.Count = kept;
-}
-
-void MarkRootBest(TMoveList& rootList, Move m) {
-  for (int i = 1; i <= rootList.Count; i++)
-    if (rootList.Moves[i] == m) {
-      rootList.Scores[i] = RootBestScore;
+  for (int i = 1; i <= moves.Count; i++)
+    if (named(moves.Moves[i].MoveWord)) {
+      moves.KeepOnly(named);
       return;
     }
 }
@@ -74,18 +66,14 @@ void CopyLine(TPvLine& to, const TPvLine& from) {
 
 }  // namespace
 
-int RootSearch(TWorker& w, int alpha, int beta, int depth, bool mainLine) {
-  return RootSearch(w, alpha, beta, depth, w.RootList, w.Best, mainLine);
-}
-
-int RootSearch(TWorker& w, int alpha, int beta, int depth, TMoveList& rootList, TPvLine& best, bool mainLine) {
+int RootSearch(TWorker& w, int alpha, int beta, int depth, TRootMoves& rootList, TPvLine& best, bool mainLine) {
   TBoard& board = w.Board;
   // Only the main worker prints, and only it may read the allowances.
-  const bool announces = w.IsMain() && !SearchControl.Silent;
+  const bool announces = w.IsMain() && !w.Plan->Silent;
   TPvLine saved;
   CopyLine(saved, best);
   best.Count = 0;
-  if (rootList.Count > 1) SortMoves(rootList);
+  if (rootList.Count > 1) SortRootMoves(rootList);
 
   const int side = board.SideToMove;
   const int pieces = NonPawnCount(board, side);
@@ -97,9 +85,8 @@ int RootSearch(TWorker& w, int alpha, int beta, int depth, TMoveList& rootList, 
   int bestScore = -MateScore;
 
   for (int i = 1; i <= rootList.Count; i++) {
-    const Move m = rootList.Moves[i];
-    if (announces && depth > 20 && SearchControl.TimeBudget > 3000)
-      WriteLine("info currmovenumber " + std::to_string(i) + " info currmove " + MoveToText(m));
+    const Move m = rootList.Moves[i].MoveWord;
+    if (announces && depth > 20 && w.Clock.Budget > 3000) WriteCurrentMove(m, i);
     const bool givesCheck = GivesCheck(board, ci, m);
     const TExtension ext = ExtensionOf(board, m, givesCheck, true, pieces);
     MakeMove(side, m, board, undo);
@@ -124,17 +111,18 @@ int RootSearch(TWorker& w, int alpha, int beta, int depth, TMoveList& rootList, 
       if (fullSearch) {
         SetPly(w, 2, true, 0, false, m, 0);
         score = -AlphaBeta(w, -alpha - 1, -alpha, r, 2, child);
-        if (score > alpha && !SearchControl.Stop.load(std::memory_order_relaxed)) {
+        if (score > alpha && !w.Stopped()) {
           // A new best move takes the larger allowance.
-          if (mainLine && w.IsMain()) SearchControl.TimeBudget = SearchControl.TimeMax;
+          if (mainLine && w.IsMain()) w.Clock.Budget = w.Clock.Max;
           SetPly(w, 2, true, 0, false, m, 0);
           score = -AlphaBeta(w, -beta, -alpha, r - 2, 2, child);
         }
       }
     }
-    rootList.Scores[i] = i32(w.Nodes - nodesBefore);
+    rootList.Moves[i].Effort = w.Nodes - nodesBefore;
+    rootList.Moves[i].Order = i32(w.Nodes - nodesBefore);
     UnmakeMove(side, board, undo);
-    if (SearchControl.Stop.load(std::memory_order_relaxed)) break;
+    if (w.Stopped()) break;
 
     if (score > bestScore) {
       bestScore = score;
@@ -150,34 +138,33 @@ int RootSearch(TWorker& w, int alpha, int beta, int depth, TMoveList& rootList, 
   return bestScore;
 }
 
-namespace {
-
-bool TakenByLine(const TRootLines& lines, int count, Move m) {
-  for (int j = 0; j < count; j++)
-    if (lines.Lines[j].Count > 0 && lines.Lines[j].Moves[1] == m) return true;
-  return false;
-}
-
-}  // namespace
-
-int SearchRootLines(TWorker& w, int depth, int count, TRootLines& done, TRootLines& work) {
-  TMoveList& rootList = w.RootList;
+int SearchRootLines(TWorker& w, int depth, int count) {
+  TRootMoves& rootList = w.RootMoves;
   TPvLine& best = w.Best;
+  if (w.LineWork == nullptr) w.LineWork = std::make_unique<TLineWork>();
+  TLineWork& work = *w.LineWork;
+  TMultiPv& done = w.MultiPv;
+  TRootMoves& rest = work.Rest;
   work.Count = 0;
-  TMoveList rest;
+  const auto takenByLine = [&](int j, int index) {
+    for (int k = 0; k < j; k++)
+      if (work.Index[k] == index) return true;
+    return false;
+  };
   int firstScore = -MateScore;
   for (int j = 0; j < count; j++) {
     // The root moves no earlier line of this iteration has taken, in the
     // order of the last iteration, this line's move of it first.
-    rest.Count = rest.Cursor = rest.Phase = 0;
-    for (int i = 1; i <= rootList.Count; i++) {
-      if (j > 0 && TakenByLine(work, j, rootList.Moves[i])) continue;
-      rest.Count++;
-      rest.Moves[rest.Count] = rootList.Moves[i];
-      rest.Scores[rest.Count] = rootList.Scores[i];
-    }
+    rest.Count = 0;
+    for (int i = 1; i <= rootList.Count; i++)
+      if (j == 0 || !takenByLine(j, i)) {
+        TRootMove& r = rest.Moves[++rest.Count];
+        r.MoveWord = rootList.Moves[i].MoveWord;
+        r.Order = rootList.Moves[i].Order;
+        r.Effort = rootList.Moves[i].Effort;
+      }
     if (rest.Count == 0) break;
-    if (j > 0 && j < done.Count && done.Lines[j].Count > 0) MarkRootBest(rest, done.Lines[j].Moves[1]);
+    if (j > 0 && j < done.Count) MarkRootBest(rest, rootList.Moves[done.Index[j]].MoveWord);
     TPvLine* line = &best;
     if (j > 0) {
       line = work.Lines + j;
@@ -185,12 +172,15 @@ int SearchRootLines(TWorker& w, int depth, int count, TRootLines& done, TRootLin
     }
     const int score = RootSearch(w, -MateScore, MateScore, depth, rest, *line, j == 0);
     // The node counts order the next iteration, as in a single-line search.
-    for (int r = 1; r <= rest.Count; r++)
-      for (int i = 1; i <= rootList.Count; i++)
-        if (rootList.Moves[i] == rest.Moves[r]) rootList.Scores[i] = rest.Scores[r];
+    for (int r = 1; r <= rest.Count; r++) {
+      TRootMove& m = rootList.Moves[rootList.Find(rest.Moves[r].MoveWord)];
+      m.Order = rest.Moves[r].Order;
+      m.Effort = rest.Moves[r].Effort;
+    }
     if (j == 0) firstScore = score;
-    if (SearchControl.Stop) return firstScore;
+    if (w.Stopped()) return firstScore;
     if (j == 0) work.Lines[0] = best;
+    work.Index[j] = work.Lines[j].Count > 0 ? rootList.Find(work.Lines[j].Moves[1]) : 0;
     work.Scores[j] = score;
     work.Count = j + 1;
   }
@@ -198,11 +188,18 @@ int SearchRootLines(TWorker& w, int depth, int count, TRootLines& done, TRootLin
   int order[MaxMultiPv];
   for (int j = 0; j < work.Count; j++) order[j] = j;
   std::stable_sort(order, order + work.Count, [&](int a, int b) { return work.Scores[a] > work.Scores[b]; });
-  done.Count = work.Count;
-  for (int j = 0; j < work.Count; j++) {
-    done.Scores[j] = work.Scores[order[j]];
-    done.Lines[j] = work.Lines[order[j]];
+  done.Count = 0;
+  for (int k = 0; k < work.Count; k++) {
+    const int j = order[k];
+    if (work.Index[j] == 0) continue;
+    TRootMove& r = rootList.Moves[work.Index[j]];
+    r.PreviousScore = r.Score;
+    r.Score = work.Scores[j];
+    r.Line = work.Lines[j];
+    done.Index[done.Count++] = work.Index[j];
   }
-  best = done.Lines[0];
-  return done.Scores[0];
+  if (done.Count == 0) return firstScore;
+  const TRootMove& first = rootList.Moves[done.Index[0]];
+  best = first.Line;
+  return first.Score;
 }

@@ -4,13 +4,25 @@
 #include <new>
 #include <system_error>
 
+#include "io/console.h"
 #include "search/search.h"
 
 TSearchThreads SearchThreads;
 
 TSearchThreads::TSearchThreads() : main_(std::make_unique<TWorker>()) {}
 
-TSearchThreads::~TSearchThreads() { EndHelpers(); }
+TSearchThreads::~TSearchThreads() {
+  if (searcher_.joinable()) {
+    WaitForSearch();
+    {
+      std::lock_guard<std::mutex> lock(searchMutex_);
+      searcherQuit_ = true;
+    }
+    searchWake_.notify_all();
+    searcher_.join();
+  }
+  EndHelpers();
+}
 
 void TSearchThreads::EndHelpers() {
   // A helper handed a search it has not yet begun must still take its
@@ -73,6 +85,21 @@ void TSearchThreads::HelperLoop(THelper* helper, u64 seen) {
   }
 }
 
+void TSearchThreads::ClearFlags() {
+  shared_.Stop.store(false);
+  shared_.PonderHit.store(false);
+  shared_.Quit.store(false);
+}
+
+void TSearchThreads::BeginSearch(TWorker& main, const TSearchPlan& plan, bool clearFlags) {
+  WaitForHelpers();
+  plan_ = plan;
+  if (clearFlags) ClearFlags();
+  shared_.HelperNodes.store(0);
+  main.Plan = &plan_;
+  main.Shared = &shared_;
+}
+
 void TSearchThreads::StartHelpers(const TWorker& main, int iterations) {
   if (helpers_.empty()) return;
   WaitForHelpers();
@@ -81,8 +108,10 @@ void TSearchThreads::StartHelpers(const TWorker& main, int iterations) {
   for (auto& h : helpers_) {
     TWorker& w = *h->Worker;
     w.Board = main.Board;
-    w.RootList = main.RootList;
-    w.PublishedNodes.store(0, std::memory_order_relaxed);
+    CopyMoves(main.RootMoves, w.RootMoves);
+    w.Plan = &plan_;
+    w.Shared = &shared_;
+    w.PublishedNodes = 0;
     std::lock_guard<std::mutex> lock(w.FinishedLock);
     w.Finished = {0, -MateScore};
     w.FinishedLine.Count = 0;
@@ -101,10 +130,66 @@ void TSearchThreads::WaitForHelpers() {
   done_.wait(lock, [&] { return running_ == 0; });
 }
 
-u64 TSearchThreads::HelperNodes() const {
-  u64 sum = 0;
-  for (const auto& h : helpers_) sum += h->Worker->PublishedNodes.load(std::memory_order_relaxed);
-  return sum;
+void TSearchThreads::StartSearch(const TSearchPlan& plan, void (*answer)(TWorker& main)) {
+  WaitForSearch();
+  // Cleared here, before the command loop can hear "stop" or "ponderhit"
+  // for this search; the helpers of the last one must have seen its stop.
+  WaitForHelpers();
+  ClearFlags();
+  std::unique_lock<std::mutex> lock(searchMutex_);
+  if (!searcher_.joinable()) {
+    try {
+      // The main worker evaluates with the command thread's caches, which
+      // the command thread leaves alone while a search runs.
+      searcher_ = std::thread(&TSearchThreads::SearcherLoop, this, BoundCaches());
+    } catch (const std::system_error&) {
+      // No thread to be had: the search runs here, deaf to the input until
+      // it ends, which is better than no answer at all.
+      lock.unlock();
+      Think(*main_, plan);
+      answer(*main_);
+      return;
+    }
+  }
+  searchPlan_ = plan;
+  answer_ = answer;
+  searchPending_ = searching_ = busy_ = true;
+  lock.unlock();
+  searchWake_.notify_all();
 }
 
-u64 NodesOfAllWorkers(const TWorker& main) { return main.Nodes + SearchThreads.HelperNodes(); }
+void TSearchThreads::SearcherLoop(TCacheView caches) {
+  BindCaches(caches);
+  std::unique_lock<std::mutex> lock(searchMutex_);
+  for (;;) {
+    searchWake_.wait(lock, [&] { return searcherQuit_ || searchPending_; });
+    if (searcherQuit_) return;
+    searchPending_ = false;
+    lock.unlock();
+    Think(*main_, searchPlan_, false);
+    {
+      // Held from before the search stops counting as running until its
+      // answer is out, so whatever the command loop writes after it
+      // learns of the end comes after "bestmove".
+      TOutputLock output;
+      {
+        std::lock_guard<std::mutex> state(searchMutex_);
+        searching_ = false;
+      }
+      answer_(*main_);
+    }
+    lock.lock();
+    busy_ = false;
+    searchDone_.notify_all();
+  }
+}
+
+bool TSearchThreads::Searching() const {
+  std::lock_guard<std::mutex> lock(searchMutex_);
+  return searching_;
+}
+
+void TSearchThreads::WaitForSearch() {
+  std::unique_lock<std::mutex> lock(searchMutex_);
+  searchDone_.wait(lock, [&] { return !busy_; });
+}

@@ -1,5 +1,5 @@
 // Killer slots and history values after quiet cut-offs.
-#include "search/history.h"
+#include "tree/history.h"
 
 #include <gtest/gtest.h>
 

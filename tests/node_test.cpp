@@ -1,5 +1,5 @@
 // The draw test and the legality and gives-check marks made before a move.
-#include "search/node.h"
+#include "tree/node.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,8 @@
 #include <string>
 
 #include "board/move.h"
-#include "search/timecontrol.h"
 #include "search/search.h"
-#include "search/tt.h"
+#include "store/tt.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ struct Quiescence : testing::Test {
 
   void SetUp() override {
     TTClear(TTBuckets);
-    SearchControl.Stop = false;
+    worker.Shared->Stop = false;
     worker.PollCountdown = 1 << 30;
     worker.Nodes = 0;
   }

@@ -10,12 +10,12 @@
 #include "board_checks.h"
 #include "board/move.h"
 #include "io/console.h"
-#include "search/timecontrol.h"
+#include "search/info.h"
 #include "engine/uci.h"
 #include "eval/evaluation.h"
 #include "search/search.h"
-#include "search/selectivity.h"
-#include "search/tt.h"
+#include "tree/selectivity.h"
+#include "store/tt.h"
 
 namespace {
 
@@ -29,13 +29,11 @@ struct Search : testing::Test {
   void SetUp() override {
     TTClear(TTBuckets);
     ClearHistory(history);
-    SearchControl.Stop = false;
+    worker.Shared->Stop = false;
     worker.PollCountdown = 1 << 30;
     worker.Nodes = 0;
-    SearchControl.Silent = true;
     line.Count = 0;
   }
-  void TearDown() override { SearchControl.Silent = false; }
   void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, board)) << fen; }
   int Node(int alpha, int beta, int depth, int ply = 2, Move excluded = 0) {
     worker.Nodes = 0;
@@ -54,23 +52,23 @@ struct Search : testing::Test {
   }
 };
 
-// The input a poll reads during a search; "stop" ends it after the chosen
-// number of nodes.
+// A clock with nothing left: the first poll, after the chosen number of
+// nodes, stops the search.
 struct StopAfter {
-  int fds[2] = {-1, -1};
+  TSearchPlan plan;
   explicit StopAfter(int nodes) {
-    EXPECT_EQ(pipe(fds), 0);
-    EXPECT_EQ(write(fds[1], "stop\n", 5), 5);
-    SetInputDescriptor(fds[0]);
-    SearchControl.StartTime = TickCount();
-    SearchControl.TimeBudget = SearchControl.TimeMax = 0xFFFFFFFFu;
-    Search::worker.PollCountdown = nodes;
+    plan.FixedDepth = false;
+    plan.StartTime = TickCount();
+    TWorker& w = Search::worker;
+    w.Plan = &plan;
+    w.Clock = TClock();
+    w.Clock.Budget = 0;
+    w.InFirstIteration = false;
+    w.PollCountdown = nodes;
   }
   ~StopAfter() {
-    SetInputDescriptor(0);
-    close(fds[0]);
-    close(fds[1]);
-    SearchControl.Stop = false;
+    Search::worker.Plan = &FixedDepthPlan;
+    Search::worker.Shared->Stop = false;
   }
 };
 
@@ -94,7 +92,7 @@ TEST_F(Search, MatesAreFoundWithTheirDistance) {
   for (const Case& c : cases) {
     SetUp();
     Set(c.fen);
-    Think(worker, c.iterations);
+    Think(worker, c.iterations, true);
     EXPECT_EQ(worker.Report.Iterations, c.iterations) << c.what;
     EXPECT_EQ(worker.Report.Score, c.score) << c.what;
     EXPECT_EQ(ScoreText(worker.Report.Score), c.text) << c.what;
@@ -257,7 +255,7 @@ TEST_F(Search, StopStoresNothingAtTheInterruptedNode) {
   {
     StopAfter stop(40);
     Node(-MateScore, MateScore, 10);
-    EXPECT_TRUE(SearchControl.Stop);
+    EXPECT_TRUE(worker.Stopped());
     const std::optional<TTData> e = Entry();
     // Only the evaluation stored before the moves.
     ASSERT_TRUE(e.has_value());
@@ -273,19 +271,19 @@ TEST_F(Search, StopStoresNothingAtTheInterruptedNode) {
 
 TEST_F(Search, StoppedRootSearchKeepsThePreviousLine) {
   Set(StartFen);
-  TMoveList root;
-  BuildRootList(board, root);
+  TRootMoves root;
+  BuildRootMoves(board, root);
 
   TPvLine best;
   best.Count = 2;
   best.Moves[1] = TextToMove("e2e4", board);
   best.Moves[2] = MakeMoveWord(52, 36);  // e7e5
-  SearchControl.Stop = true;
+  worker.Shared->Stop = true;
   EXPECT_EQ(RootSearch(worker, -MateScore, MateScore, 4, root, best, true), -MateScore);
   EXPECT_EQ(best.Count, 2);
   EXPECT_EQ(MoveToText(best.Moves[1]), "e2e4");
   EXPECT_EQ(MoveToText(best.Moves[2]), "e7e5");
-  SearchControl.Stop = false;
+  worker.Shared->Stop = false;
 
   RootSearch(worker, -MateScore, MateScore, 2, root, best, true);
   const TPvLine finished = best;
@@ -294,7 +292,7 @@ TEST_F(Search, StoppedRootSearchKeepsThePreviousLine) {
     // Stopped inside the first root move of a deeper iteration.
     StopAfter stop(30);
     RootSearch(worker, -MateScore, MateScore, 10, root, best, true);
-    EXPECT_TRUE(SearchControl.Stop);
+    EXPECT_TRUE(worker.Stopped());
   }
   ASSERT_EQ(best.Count, finished.Count);
   for (int i = 1; i <= best.Count; i++) EXPECT_EQ(best.Moves[i], finished.Moves[i]);
@@ -314,18 +312,18 @@ TEST_F(Search, RootListHoldsTheLegalMovesScoredForTheOpponent) {
   for (const Case& c : cases) {
     Set(c.fen);
     const u64 key = board.Key;
-    TMoveList root;
-    BuildRootList(board, root);
+    TRootMoves root;
+    BuildRootMoves(board, root);
     EXPECT_EQ(root.Count, c.count) << c.fen;
     EXPECT_EQ(board.Key, key);
     for (int i = 1; i <= root.Count; i++) {
       TUndo undo;
       SaveState(board, undo);
       const int side = board.SideToMove;
-      MakeMove(side, root.Moves[i], board, undo);
+      MakeMove(side, root.Moves[i].MoveWord, board, undo);
       board.InCheck = IsAttacked(side, board.KingSq[side ^ 1], board);
       i32 danger = 0;
-      EXPECT_EQ(root.Scores[i], Evaluate(board, danger)) << c.fen << " " << MoveToText(root.Moves[i]);
+      EXPECT_EQ(root.Moves[i].Order, Evaluate(board, danger)) << c.fen << " " << MoveToText(root.Moves[i].MoveWord);
       UnmakeMove(board.SideToMove ^ 1, board, undo);
     }
   }
@@ -333,14 +331,17 @@ TEST_F(Search, RootListHoldsTheLegalMovesScoredForTheOpponent) {
 
 TEST_F(Search, RootMovesAreOrderedByTheEffortTheyCost) {
   Set(StartFen);
-  TMoveList root;
-  BuildRootList(board, root);
+  TRootMoves root;
+  BuildRootMoves(board, root);
   TPvLine best;
   best.Count = 0;
   worker.Nodes = 0;
   RootSearch(worker, -MateScore, MateScore, 6, root, best, true);
   i64 spent = 0;
-  for (int i = 1; i <= root.Count; i++) spent += root.Scores[i];
+  for (int i = 1; i <= root.Count; i++) {
+    spent += i64(root.Moves[i].Effort);
+    EXPECT_EQ(root.Moves[i].Order, i32(root.Moves[i].Effort));
+  }
   EXPECT_EQ(spent, i64(worker.Nodes));
 
   ASSERT_GE(best.Count, 1);
@@ -348,10 +349,10 @@ TEST_F(Search, RootMovesAreOrderedByTheEffortTheyCost) {
   MarkRootBest(root, previousBest);
   int marked = 0;
   for (int i = 1; i <= root.Count; i++)
-    if (root.Scores[i] == RootBestScore) marked++;
+    if (root.Moves[i].Order == RootBestOrder) marked++;
   EXPECT_EQ(marked, 1);
   RootSearch(worker, -MateScore, MateScore, 2, root, best, true);
-  EXPECT_EQ(root.Moves[1], previousBest);
+  EXPECT_EQ(root.Moves[1].MoveWord, previousBest);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "board/move.h"
-#include "search/node.h"
-#include "search/selectivity.h"
+#include "tree/node.h"
+#include "tree/selectivity.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "board/board.h"
 #include "engine_process.h"
+#include "search/engine_options.h"
 #include "search/timecontrol.h"
 
 namespace {
@@ -326,8 +327,7 @@ struct TClockedStats {
 long long LargestAllowanceMs(const Judgement& j, long long wtime, long long btime, int inc, int movesToGo) {
   static TBoard board;
   if (!SetPosition(j.fen, board)) return -1;
-  SetTimeBudget(board, i32(wtime), i32(btime), inc, inc, movesToGo);
-  return SearchControl.TimeMax;
+  return ClockAllowances(board, i32(wtime), i32(btime), inc, inc, movesToGo, u32(TEngineOptions().MoveOverhead)).Max;
 }
 
 // Plays the games of one control, keeping both clocks as a GUI does: the

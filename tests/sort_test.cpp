@@ -1,5 +1,5 @@
 // Static exchange values, capture ordering and the order the pickers hand out moves.
-#include "search/sort.h"
+#include "tree/sort.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "movegen/legalmoves.h"
-#include "search/tablebase.h"
+#include "store/tablebase.h"
 #include "engine_process.h"
 
 namespace {

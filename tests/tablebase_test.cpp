@@ -16,8 +16,9 @@
 #include "board/move.h"
 #include "engine/uci.h"
 #include "movegen/legalmoves.h"
+#include "search/info.h"
 #include "search/search.h"
-#include "search/tablebase.h"
+#include "store/tablebase.h"
 
 namespace {
 
@@ -244,19 +245,19 @@ TEST_F(Tablebase, RootKeepsTheMovesWithTheBestResult) {
 
 TEST_F(Tablebase, TheRootListKeepsItsOrderAndScores) {
   Set("8/8/8/4k3/8/8/3r4/3RK3 b - - 0 1");
-  TMoveList list;
-  BuildRootList(board, list);
+  static TRootMoves list, before;
+  BuildRootMoves(board, list);
   ASSERT_EQ(list.Count, 22);
-  TMoveList before = list;
+  before = list;
   TTbRoot root;
   ASSERT_TRUE(TbRankRoot(board, true, root));
-  TbFilterRootList(list, root);
+  list.KeepOnly([&](Move m) { return TbKeeps(root, m); });
   ASSERT_EQ(list.Count, 9);
   int from = 1;
   for (int i = 1; i <= list.Count; i++) {
-    while (from <= before.Count && before.Moves[from] != list.Moves[i]) from++;
-    ASSERT_LE(from, before.Count) << "kept out of order: " << MoveToText(list.Moves[i]);
-    EXPECT_EQ(list.Scores[i], before.Scores[from]);
+    while (from <= before.Count && before.Moves[from].MoveWord != list.Moves[i].MoveWord) from++;
+    ASSERT_LE(from, before.Count) << "kept out of order: " << MoveToText(list.Moves[i].MoveWord);
+    EXPECT_EQ(list.Moves[i].Order, before.Moves[from].Order);
   }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -11,9 +13,12 @@
 
 #include "board/move.h"
 #include "io/console.h"
-#include "search/timecontrol.h"
+#include "engine/uci.h"
+#include "search/info.h"
+#include "search/plan.h"
 #include "search/search.h"
-#include "search/tt.h"
+#include "search/threads.h"
+#include "store/tt.h"
 #include "text_checks.h"
 
 namespace {
@@ -132,8 +137,8 @@ TEST(ThinkRules, OnlyUnansweredPonderAndInfiniteSearchesWait) {
 TEST(ThinkRules, BestLineAlwaysStartsWithARootMove) {
   TBoard board;
   ASSERT_TRUE(SetPosition(StartFen, board));
-  TMoveList root;
-  BuildRootList(board, root);
+  static TRootMoves root;
+  BuildRootMoves(board, root);
   const Move e2e4 = TextToMove("e2e4", board), e7e5 = MakeMoveWord(52, 36);
   const Move foreign = MakeMoveWord(12, 44);  // e2e6: no move of this position
   struct Case {
@@ -147,8 +152,8 @@ TEST(ThinkRules, BestLineAlwaysStartsWithARootMove) {
   const Case cases[] = {
       {"a line of this search stays", 2, e2e4, true, 2, e2e4},
       {"an old line loses its move to ponder on", 2, e2e4, false, 1, e2e4},
-      {"a move of another position gives way", 2, foreign, false, 1, root.Moves[1]},
-      {"an empty line gets the first root move", 0, 0, false, 1, root.Moves[1]},
+      {"a move of another position gives way", 2, foreign, false, 1, root.Moves[1].MoveWord},
+      {"an empty line gets the first root move", 0, 0, false, 1, root.Moves[1].MoveWord},
   };
   for (const Case& c : cases) {
     TPvLine line;
@@ -166,63 +171,59 @@ struct ThinkRun : testing::Test {
   TBoard& board = worker.Board;
   THistory& history = worker.History;
   TPvLine& line = worker.Best;
-  int fds[2] = {-1, -1};
 
   void SetUp() override {
     TTClear(TTBuckets);
     line.Count = 0;
-    SearchControl.Silent = false;
-  }
-  void TearDown() override {
-    if (fds[0] >= 0) {
-      SetInputDescriptor(0);
-      close(fds[0]);
-      close(fds[1]);
-    }
   }
   void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, board)) << fen; }
-  void Input(const std::string& text) {
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
-    SetInputDescriptor(fds[0]);
-  }
   std::vector<std::string> Run(int iterations) {
     testing::internal::CaptureStdout();
     Think(worker, iterations);
     return Lines(testing::internal::GetCapturedStdout());
   }
-  // Runs a search whose output a second thread reads as a GUI would: once
-  // a line starts with trigger, it writes reply to the engine's input.
-  std::vector<std::string> RunAnswering(int iterations, const std::string& trigger, const std::string& reply) {
-    Input("");
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    dup2(out[1], 1);
-    close(out[1]);
-    std::vector<std::string> lines;
-    std::thread gui([&] {
-      FILE* from = fdopen(out[0], "r");
-      bool answered = false;
-      for (char buffer[8192]; std::fgets(buffer, sizeof buffer, from);) {
-        std::string l(buffer);
-        if (!l.empty() && l.back() == '\n') l.pop_back();
-        lines.push_back(l);
-        if (!answered && l.rfind(trigger, 0) == 0) {
-          EXPECT_EQ(write(fds[1], reply.data(), reply.size()), ssize_t(reply.size()));
-          answered = true;
-        }
-      }
-      std::fclose(from);
-    });
-    Think(worker, iterations);
-    dup2(saved, 1);  // drops the last write end: the reader sees the end
-    close(saved);
-    gui.join();
-    return lines;
-  }
 };
+
+// A "go" run as the program runs it: on the search thread, while this
+// thread plays the command loop. Once a line of the output starts with
+// trigger, the replies are dispatched as lines read during the search.
+// Returns the output up to "bestmove".
+std::vector<std::string> RunGo(TBoard& board, const std::string& go, const std::string& trigger,
+                               const std::vector<std::string>& replies) {
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  std::fflush(stdout);
+  const int saved = dup(1);
+  dup2(out[1], 1);
+  close(out[1]);
+  std::vector<std::string> lines;
+  std::mutex lock;
+  std::condition_variable seen;
+  bool triggered = false;
+  std::thread gui([&] {
+    FILE* from = fdopen(out[0], "r");
+    for (char buffer[8192]; std::fgets(buffer, sizeof buffer, from);) {
+      std::string l(buffer);
+      if (!l.empty() && l.back() == '\n') l.pop_back();
+      std::lock_guard<std::mutex> guard(lock);
+      lines.push_back(l);
+      if (l.rfind(trigger, 0) == 0) triggered = true;
+      seen.notify_all();
+    }
+    std::fclose(from);
+  });
+  HandleCommand(go, board);
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    EXPECT_TRUE(seen.wait_for(guard, std::chrono::seconds(60), [&] { return triggered; })) << trigger;
+  }
+  for (const std::string& r : replies) DuringSearch(r);
+  SearchThreads.WaitForSearch();
+  dup2(saved, 1);  // drops the last write end: the reader sees the end
+  close(saved);
+  gui.join();
+  return lines;
+}
 
 TEST_F(ThinkRun, FixedDepthPrintsFromTheTenthIterationOn) {
   Set("8/8/4k3/8/8/4K3/4P3/8 w - - 0 1");
@@ -255,47 +256,38 @@ TEST_F(ThinkRun, RootWithoutALegalMoveReportsDepthZeroAndNoMove) {
   }
 }
 
-TEST_F(ThinkRun, FixedDepthReadsNoInput) {
-  Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  Input("stop\n");
-  SearchControl.Silent = true;
-  Think(worker, 9);
-  EXPECT_GT(worker.SearchNodes, 100u * u32(PollInterval));  // many polls were due
-  EXPECT_EQ(worker.Report.Iterations, 9);
-  EXPECT_GT(InputAvailable(), 0);
-}
-
 TEST_F(ThinkRun, StopEndsATimedSearchWithTheLastFinishedLine) {
-  Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  SearchControl.TimeBudget = SearchControl.TimeMax = 100000000;
+  TBoard position;
+  ASSERT_TRUE(SetPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", position));
   // The GUI asks whether the engine is alive and then stops it.
-  const std::vector<std::string> out = RunAnswering(MaxIterations, "info depth 10 ", "isready\nstop\n");
-  EXPECT_TRUE(SearchControl.Stop);
-  EXPECT_GE(worker.Report.Iterations, 10);
-  EXPECT_LT(worker.Report.Iterations, MaxIterations);
+  const std::vector<std::string> out =
+      RunGo(position, "go wtime 2000000000 btime 2000000000", "info depth 10 ", {"isready", "stop"});
+  TWorker& w = SearchThreads.Main();
+  EXPECT_TRUE(w.Stopped());
+  EXPECT_GE(w.Report.Iterations, 10);
+  EXPECT_LT(w.Report.Iterations, MaxIterations);
   // Every printed line belongs to a finished iteration, but the answer to
-  // "isready", which came while the search went on.
+  // "isready", which came while the search went on, and the answer.
   int ready = 0;
-  for (const std::string& l : out) {
-    if (l == "readyok")
+  ASSERT_FALSE(out.empty());
+  for (size_t i = 0; i + 1 < out.size(); i++) {
+    if (out[i] == "readyok")
       ready++;
     else
-      EXPECT_GT(ParseInfo(l).Depth, 0) << l;
+      EXPECT_GT(ParseInfo(out[i]).Depth, 0) << out[i];
   }
   EXPECT_EQ(ready, 1);
-  TMoveList root;
-  BuildRootList(board, root);
-  bool inRoot = false;
-  for (int i = 1; i <= root.Count; i++) inRoot = inRoot || root.Moves[i] == line.Moves[1];
-  EXPECT_TRUE(inRoot);
+  static TRootMoves root;
+  BuildRootMoves(position, root);
+  ASSERT_EQ(out.back().rfind("bestmove ", 0), 0u) << out.back();
+  EXPECT_TRUE(root.Contains(TextToMove(out.back().substr(9, 4), position))) << out.back();
 }
 
 // With no time at all the search still finishes its first iteration, whose
 // line it hands over, and then stops at its next look at the clock.
 TEST_F(ThinkRun, TheClockEndsASearchOnlyAfterItsFirstIteration) {
   Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  SearchControl.Silent = true;
-  Think(worker, 1);
+  Think(worker, 1, true);
   const u32 firstIteration = worker.SearchNodes;
   ASSERT_GT(firstIteration, 2u * u32(PollInterval)) << "the first iteration must outlast some polls";
   const TPvLine expected = line;
@@ -304,9 +296,12 @@ TEST_F(ThinkRun, TheClockEndsASearchOnlyAfterItsFirstIteration) {
   line.Count = 3;
   line.Moves[1] = TextToMove("a2a3", board);
   TTClear(TTBuckets);
-  Input("");
-  SearchControl.TimeBudget = SearchControl.TimeMax = 0;
-  Think(worker, MaxIterations);
+  TSearchLimits limits;
+  limits.HasClock = true;  // and no time on it
+  TSearchPlan plan = PlanFor(limits, board, TEngineOptions(), 1);
+  plan.Silent = true;
+  EXPECT_EQ(plan.Budget, 0u);
+  Think(worker, plan);
   EXPECT_GE(worker.Report.Iterations, 1);
   EXPECT_LE(worker.SearchNodes, firstIteration + u32(PollInterval));
   ASSERT_GE(line.Count, 1);
@@ -314,12 +309,12 @@ TEST_F(ThinkRun, TheClockEndsASearchOnlyAfterItsFirstIteration) {
 }
 
 TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
-  Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-  SearchControl.TimeBudget = SearchControl.TimeMax = InfiniteAllowance;
+  TBoard position;
+  ASSERT_TRUE(SetPosition("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", position));
   // The GUI answers only once the last iteration is reported, so the search
   // must be holding "bestmove" back then; it still answers "isready".
-  const std::vector<std::string> out = RunAnswering(MaxIterations, "info depth 64 ", "isready\nstop\ngo\n");
-  EXPECT_EQ(worker.Report.Iterations, MaxIterations);
+  const std::vector<std::string> out = RunGo(position, "go infinite", "info depth 64 ", {"isready", "stop"});
+  EXPECT_EQ(SearchThreads.Main().Report.Iterations, MaxIterations);
   int depth = 9;
   for (const std::string& l : out) {
     if (l.rfind("info depth ", 0) == 0) {
@@ -327,17 +322,16 @@ TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
     }
   }
   EXPECT_EQ(depth, MaxIterations);
-  ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.back(), "readyok");
-  // The wait took lines up to "stop" and left the rest.
-  EXPECT_EQ(ReadLine(InputAvailable()), "go");
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[out.size() - 2], "readyok");
+  EXPECT_EQ(out.back(), "bestmove d1d8");
 }
 
 TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
   Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-  TMoveList root;
-  BuildRootList(board, root);
-  SearchControl.Stop = false;
+  static TRootMoves root;
+  BuildRootMoves(board, root);
+  worker.Shared->Stop = false;
   worker.PollCountdown = 1 << 30;
   RootSearch(worker, -MateScore, MateScore, 2, root, line, true);
   const Move mate = line.Moves[1];
@@ -348,7 +342,7 @@ TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
   };
   const Case cases[] = {{22, 3001, true}, {22, 3000, false}, {20, 100000, false}};
   for (const Case& c : cases) {
-    SearchControl.TimeBudget = SearchControl.TimeMax = c.budget;
+    worker.Clock.Budget = worker.Clock.Max = c.budget;
     MarkRootBest(root, mate);  // the mate first, so the rest is cut at once
     testing::internal::CaptureStdout();
     RootSearch(worker, -MateScore, MateScore, c.depth, root, line, true);
@@ -360,8 +354,8 @@ TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
     ASSERT_EQ(out.size(), size_t(root.Count));
     for (int i = 1; i <= root.Count; i++)
       EXPECT_EQ(out[i - 1],
-                "info currmovenumber " + std::to_string(i) + " info currmove " + MoveToText(root.Moves[i]));
-    EXPECT_EQ(MoveToText(root.Moves[1]), "d1d8");
+                "info currmovenumber " + std::to_string(i) + " info currmove " + MoveToText(root.Moves[i].MoveWord));
+    EXPECT_EQ(MoveToText(root.Moves[1].MoveWord), "d1d8");
   }
 }
 

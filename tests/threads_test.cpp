@@ -13,9 +13,12 @@
 #include "movegen/legalmoves.h"
 #include "search/search.h"
 #include "search/threads.h"
-#include "search/tt.h"
+#include "search/engine_options.h"
+#include "store/tt.h"
 
 namespace {
+
+const u32 DefaultBuckets = u32(TEngineOptions().Hash) << BucketsPerMiBShift;
 
 // Threads 4 where the machine has the cores, 2 on a small CI machine;
 // VEXAL_TEST_THREADS chooses another count.
@@ -126,10 +129,8 @@ struct PoolSearch : testing::Test {
   void SetUp() override {
     SearchThreads.WaitForHelpers();
     TTClear(TTBuckets);
-    SearchControl.Silent = true;
   }
   void TearDown() override {
-    SearchControl.Silent = false;
     SearchThreads.Resize(1);
   }
 };
@@ -148,7 +149,7 @@ TEST_F(PoolSearch, HelpersSearchBesideTheMainWorker) {
   TWorker& w = SearchThreads.Main();
   for (const char* fen : fens) {
     ASSERT_TRUE(SetPosition(fen, w.Board));
-    Think(w, 9);
+    Think(w, 9, true);
     EXPECT_GE(w.Report.Iterations, 9) << fen;
     ASSERT_GE(w.Best.Count, 1) << fen;
     EXPECT_TRUE(IsLegalMove(w.Board, w.Best.Moves[1])) << fen;
@@ -162,7 +163,7 @@ TEST_F(PoolSearch, HelpersSearchBesideTheMainWorker) {
   }
   // The mate is found whoever finds it first.
   ASSERT_TRUE(SetPosition(fens[2], w.Board));
-  Think(w, 5);
+  Think(w, 5, true);
   EXPECT_EQ(MoveToText(w.Best.Moves[1]), "d1d8");
   EXPECT_EQ(w.Report.Score, MateScore - 2);
 }
@@ -178,7 +179,7 @@ TEST_F(PoolSearch, ThreadsAndHashChangeBetweenSearches) {
     SearchThreads.WaitForHelpers();
     TTResize(i64(count % 2 == 0 ? 8 : 16) << BucketsPerMiBShift);
     ASSERT_TRUE(SetPosition(StartFen, w.Board));
-    Think(w, 6);
+    Think(w, 6, true);
     ASSERT_GE(w.Best.Count, 1);
     EXPECT_TRUE(IsLegalMove(w.Board, w.Best.Moves[1])) << count;
   }

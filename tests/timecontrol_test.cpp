@@ -1,4 +1,5 @@
-// Clock allowances, and the input poll and wait driven through a pipe.
+// Clock allowances, the main worker's looks at the clock, and the command
+// loop during a search, driven through a pipe.
 #include "search/timecontrol.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +7,20 @@
 
 #include <climits>
 #include <string>
+#include <sstream>
 #include <thread>
+#include <vector>
 
+#include "engine/uci.h"
 #include "io/console.h"
+#include "search/engine_options.h"
+#include "search/threads.h"
+#include "tree/tree.h"
 
 namespace {
+
+// The default Move Overhead.
+const u32 Reserve = u32(TEngineOptions().MoveOverhead);
 
 TEST(SetTimeBudget, AllowancesFromTheClock) {
   const struct {
@@ -46,9 +56,9 @@ TEST(SetTimeBudget, AllowancesFromTheClock) {
   for (const auto& c : cases) {
     ASSERT_TRUE(
         SetPosition(c.side == White ? "4k3/8/8/8/8/8/8/4K3 w - - 0 1" : "4k3/8/8/8/8/8/8/4K3 b - - 0 1", board));
-    SetTimeBudget(board, c.wtime, c.btime, c.winc, c.binc, c.movestogo);
-    EXPECT_EQ(SearchControl.TimeBudget, c.budget) << c.what;
-    EXPECT_EQ(SearchControl.TimeMax, c.max) << c.what;
+    const TAllowances a = ClockAllowances(board, c.wtime, c.btime, c.winc, c.binc, c.movestogo, Reserve);
+    EXPECT_EQ(a.Budget, c.budget) << c.what;
+    EXPECT_EQ(a.Max, c.max) << c.what;
   }
 }
 
@@ -60,139 +70,155 @@ TEST(SetTimeBudget, NoAllowanceEatsIntoTheReserve) {
   for (i32 t = 0; t <= 3000; t += 7)
     for (i32 inc : {0, 10, 100, 1000, 5000})
       for (i32 m : {0, 1, 2, 3, 5, 19, 20, 40}) {
-        SetTimeBudget(board, t, 60000, inc, inc, m);
-        const u32 usable = t > i32(ClockReserve) ? u32(t) - ClockReserve : 0;
-        EXPECT_LE(SearchControl.TimeMax, usable) << t << " " << inc << " " << m;
-        EXPECT_LE(SearchControl.TimeBudget, SearchControl.TimeMax) << t << " " << inc << " " << m;
+        const TAllowances a = ClockAllowances(board, t, 60000, inc, inc, m, Reserve);
+        const u32 usable = t > i32(Reserve) ? u32(t) - Reserve : 0;
+        EXPECT_LE(a.Max, usable) << t << " " << inc << " " << m;
+        EXPECT_LE(a.Budget, a.Max) << t << " " << inc << " " << m;
       }
 }
 
-// A pipe standing in for the GUI.
-struct Input : testing::Test {
-  int fds[2] = {-1, -1};
-  bool firstIteration = false;
+// The main worker between two nodes: its looks at the clock and at the
+// shared flags, under a plan whose clock is the test's.
+struct Poll : testing::Test {
+  static inline TWorker worker;
+  TSearchPlan plan;
   void SetUp() override {
-    ASSERT_EQ(pipe(fds), 0);
-    SetInputDescriptor(fds[0]);
-    SearchControl.StartTime = TickCount();
-    SearchControl.TimeBudget = SearchControl.TimeMax = 86400000;
-    SearchControl.SavedBudget = 1234;
-    SearchControl.SavedMax = 5678;
-    SearchControl.BaseBudget = 86400000;
+    plan.FixedDepth = false;
+    plan.StartTime = TickCount();
+    plan.Budget = plan.Max = PonderAllowance;
+    plan.ClockBudget = 1234;
+    plan.ClockMax = 5678;
+    worker.Plan = &plan;
+    worker.Shared = &worker.OwnShared;
+    worker.Shared->Stop = false;
+    worker.Shared->PonderHit = false;
+    worker.Clock = TClock();
+    worker.Clock.Budget = worker.Clock.Max = worker.Clock.Base = PonderAllowance;
+    worker.InFirstIteration = false;
   }
-  void TearDown() override {
-    if (fds[1] >= 0) close(fds[1]);
-    close(fds[0]);
-  }
-  void Send(const std::string& text) { ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size())); }
-  void Hangup() {
-    close(fds[1]);
-    fds[1] = -1;
-  }
-  bool Poll() {
-    bool stop = false;
-    PollInput(stop, firstIteration);
+  void TearDown() override { worker.Plan = &FixedDepthPlan; }
+  bool Stops() {
+    PollOrRearm(worker);
+    const bool stop = worker.Stopped();
+    worker.Shared->Stop = false;
     return stop;
   }
 };
 
-// One line per poll: the control words act, "isready" is answered at once
-// and the search goes on, every other line is dropped without a reply.
-TEST_F(Input, OneLinePerPollAndOnlyControlWordsAndIsreadyAct) {
-  Send("isready\n  stop \t\nstopx\nIsready\nquit\n isready \ngo depth 3\n");
-  const struct {
-    bool stop;
-    const char* reply;
-  } expected[] = {{false, "readyok\n"}, {true, ""}, {false, ""}, {false, ""},
-                  {true, ""},           {false, "readyok\n"}, {false, ""}, {false, ""}};
-  for (const auto& e : expected) {
-    testing::internal::CaptureStdout();
-    const bool stop = Poll();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), e.reply);
-    EXPECT_EQ(stop, e.stop);
-  }
-  EXPECT_EQ(SearchControl.TimeBudget, 86400000u);
+TEST_F(Poll, PonderhitTakesTheClockAllowances) {
+  worker.Shared->PonderHit = true;
+  EXPECT_FALSE(Stops());
+  EXPECT_EQ(worker.Clock.Budget, 1234u);
+  EXPECT_EQ(worker.Clock.Max, 5678u);
+  EXPECT_EQ(worker.Clock.Base, 1234u);
 }
 
-TEST_F(Input, PonderhitTakesTheClockAllowances) {
-  Send("ponderhit\n");
-  EXPECT_FALSE(Poll());
-  EXPECT_EQ(SearchControl.TimeBudget, 1234u);
-  EXPECT_EQ(SearchControl.TimeMax, 5678u);
-  EXPECT_EQ(SearchControl.BaseBudget, 1234u);
+TEST_F(Poll, PonderingTimeCountsAgainstTheAllowance) {
+  plan.StartTime = TickCount() - 5000;
+  plan.ClockBudget = 1000;
+  worker.Shared->PonderHit = true;
+  EXPECT_FALSE(Stops());  // the clock was looked at before the allowance changed
+  EXPECT_TRUE(Stops());
 }
 
-TEST_F(Input, PonderingTimeCountsAgainstTheAllowance) {
-  SearchControl.StartTime = TickCount() - 5000;
-  SearchControl.SavedBudget = 1000;
-  Send("ponderhit\n");
-  EXPECT_FALSE(Poll());
-  EXPECT_TRUE(Poll());
-}
-
-TEST_F(Input, SpentAllowanceStops) {
-  EXPECT_FALSE(Poll());
-  SearchControl.StartTime = TickCount() - 100;
-  SearchControl.TimeBudget = 50;
-  EXPECT_TRUE(Poll());
+TEST_F(Poll, SpentAllowanceStops) {
+  EXPECT_FALSE(Stops());
+  plan.StartTime = TickCount() - 100;
+  worker.Clock.Budget = 50;
+  EXPECT_TRUE(Stops());
   // The elapsed time is an unsigned difference, so a wrapped tick count works.
-  SearchControl.StartTime = TickCount() + 1;
-  SearchControl.TimeBudget = 86400000;
-  EXPECT_TRUE(Poll());
+  plan.StartTime = TickCount() + 1;
+  worker.Clock.Budget = 86400000;
+  EXPECT_TRUE(Stops());
 }
 
-// The first iteration of a search runs to its end whatever the clock says;
-// "stop" still ends it.
-TEST_F(Input, TheClockWaitsForTheFirstIteration) {
-  SearchControl.StartTime = TickCount() - 100;
-  SearchControl.TimeBudget = 0;
-  firstIteration = true;
-  EXPECT_FALSE(Poll());
-  Send("stop\n");
-  EXPECT_TRUE(Poll());
-  firstIteration = false;
-  EXPECT_TRUE(Poll());
+TEST_F(Poll, MoveTimeStopsAndCountsAsTheLimit) {
+  plan.StartTime = TickCount() - 100;
+  plan.MoveTimeLimit = 50;
+  EXPECT_TRUE(Stops());
+  EXPECT_TRUE(worker.Clock.LimitStop);
 }
 
-TEST_F(Input, EndOfInputStopsLikeQuit) {
-  Send("ponderhit");  // an unterminated last line still counts
-  Hangup();
-  EXPECT_FALSE(Poll());
-  EXPECT_EQ(SearchControl.TimeBudget, 1234u);
-  EXPECT_TRUE(Poll());
+// The first iteration of a search runs to its end whatever the clock says.
+TEST_F(Poll, TheClockWaitsForTheFirstIteration) {
+  plan.StartTime = TickCount() - 100;
+  worker.Clock.Budget = 0;
+  worker.InFirstIteration = true;
+  EXPECT_FALSE(Stops());
+  worker.InFirstIteration = false;
+  EXPECT_TRUE(Stops());
 }
 
-TEST_F(Input, WaitForStopAnswersIsreadyDropsOtherLinesAndLeavesTheRest) {
-  for (const char* word : {"stop", "quit", "ponderhit"}) {
-    Send(std::string("isready\nposition startpos\nuci\nisready\n") + word + "\nisready\n");
-    testing::internal::CaptureStdout();
-    WaitForStop();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\nreadyok\n") << word;
-    const i32 n = InputAvailable();
-    ASSERT_GT(n, 0) << word;
-    EXPECT_EQ(ReadLine(n), "isready") << word;  // after the word it is the command loop's
+// A fixed-depth search (bench, tests) watches no clock: its polls come
+// rarely and never stop it, however long ago it started.
+TEST_F(Poll, FixedDepthWatchesNoClock) {
+  plan.FixedDepth = true;
+  plan.StartTime = TickCount() - 100000;
+  worker.Clock.Budget = 0;
+  EXPECT_FALSE(Stops());
+  EXPECT_EQ(worker.PollCountdown, 50000);
+}
+
+// The command loop reading a pipe that stands in for the GUI, with the
+// program's output captured.
+struct Loop : testing::Test {
+  int fds[2] = {-1, -1};
+  void TearDown() override {
+    SetInputDescriptor(0);
+    if (fds[0] >= 0) close(fds[0]);
   }
+  // Writes the whole input and its end, then runs the loop to its end.
+  std::vector<std::string> Run(const std::string& input) {
+    if (fds[0] >= 0) close(fds[0]);
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], input.data(), input.size()), ssize_t(input.size()));
+    close(fds[1]);
+    fds[1] = -1;
+    SetInputDescriptor(fds[0]);
+    testing::internal::CaptureStdout();
+    CommandLoop();
+    std::vector<std::string> out;
+    std::istringstream lines(testing::internal::GetCapturedStdout());
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("info ", 0) != 0) out.push_back(l);
+    return out;
+  }
+};
+
+// While a search runs, "isready" is answered at once and every line but
+// the four of a search is dropped; the lines after "stop" wait for its
+// answer and then run as commands of their own. "ponderhit" ends a ponder
+// search that has nothing left to do.
+TEST_F(Loop, DuringASearchOnlyItsWordsActAndTheRestWaitsForTheAnswer) {
+  const std::string mate = "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\n";
+  const std::string during = "\nisready\nposition startpos\nuci\n  isready \nstopx\n";
+  std::vector<std::string> out = Run(mate + "go infinite" + during + "stop\nisready\nquit\n");
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], "readyok");
+  EXPECT_EQ(out[1], "readyok");
+  EXPECT_EQ(out[2].rfind("bestmove ", 0), 0u) << out[2];
+  EXPECT_EQ(out[3], "readyok");
+
+  out = Run(mate + "go ponder wtime 60000 btime 60000" + during + "ponderhit\n");
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], "readyok");
+  EXPECT_EQ(out[1], "readyok");
+  EXPECT_EQ(out[2].rfind("bestmove ", 0), 0u) << out[2];
 }
 
-TEST_F(Input, WaitForStopAnswersALateLine) {
-  std::thread gui([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Send("eval\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    Send("st");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    Send("op\n");
-  });
-  WaitForStop();
-  gui.join();
-  EXPECT_EQ(InputAvailable(), 0);
+// The end of input during a search acts as "quit": the search stops,
+// answers, and the loop ends.
+TEST_F(Loop, EndOfInputDuringASearchStopsItWithAnAnswer) {
+  const std::vector<std::string> out = Run("position startpos\ngo infinite");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].rfind("bestmove ", 0), 0u) << out[0];
 }
 
-TEST_F(Input, WaitForStopEndsAtEndOfInput) {
-  Send("isready\n");
-  Hangup();
-  WaitForStop();
-  EXPECT_TRUE(InputEnded());
+// "quit" during a search ends it with its answer, and the program.
+TEST_F(Loop, QuitDuringASearchAnswersAndEnds) {
+  const std::vector<std::string> out = Run("position startpos\ngo infinite\nquit\nisready\n");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].rfind("bestmove ", 0), 0u) << out[0];
 }
 
 }  // namespace

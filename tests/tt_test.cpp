@@ -1,12 +1,15 @@
 // Entry packing, the replacement rule, ageing, sizes and mate-score conversion.
-#include "search/tt.h"
+#include "store/tt.h"
 
 #include <gtest/gtest.h>
 
+#include "search/engine_options.h"
 #include "search/timecontrol.h"
-#include "search/node.h"
+#include "tree/node.h"
 
 namespace {
+
+const u32 DefaultBuckets = u32(TEngineOptions().Hash) << BucketsPerMiBShift;
 
 // Only the key of the board matters to the table, so the tests dial keys
 // directly: keys that differ above bit 20 share a bucket at the default size.

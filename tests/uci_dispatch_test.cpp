@@ -10,10 +10,12 @@
 #include "board/move.h"
 #include "board/board.h"
 #include "board/keys.h"
+#include "search/plan.h"
 #include "search/timecontrol.h"
 #include "engine/options.h"
 #include "engine/uci.h"
-#include "search/tt.h"
+#include "search/plan.h"
+#include "store/tt.h"
 
 namespace {
 
@@ -135,13 +137,15 @@ TEST(GoLimits, AllowancesFollowTheKindOfSearch) {
   for (const Case& c : cases) {
     TSearchLimits l;
     ReadGoLimits(c.line, r->board, l);
-    SetAllowances(l, r->board);
-    EXPECT_EQ(SearchControl.TimeBudget, c.budget) << c.line;
-    EXPECT_EQ(SearchControl.TimeMax, c.max) << c.line;
+    const TSearchPlan plan = PlanFor(l, r->board, TEngineOptions(), 1);
+    EXPECT_EQ(plan.Budget, c.budget) << c.line;
+    EXPECT_EQ(plan.Max, c.max) << c.line;
+    // "ponderhit" takes the clock's allowances, which a ponder "go" holds.
+    if (l.Ponder) {
+      EXPECT_EQ(plan.ClockBudget, 2000u) << c.line;
+      EXPECT_EQ(plan.ClockMax, 15000u) << c.line;
+    }
   }
-  // "ponderhit" takes the clock's allowances, saved by the ponder "go".
-  EXPECT_EQ(SearchControl.SavedBudget, 2000u);
-  EXPECT_EQ(SearchControl.SavedMax, 15000u);
 }
 
 TEST(PositionCommand, FenAndMovesRecordEveryKey) {
@@ -267,7 +271,7 @@ TEST(SetOption, HashSizeIsClampedToTheAdvertisedRange) {
     EXPECT_EQ(TTBuckets, c.buckets == Unchanged ? 12 * Unit : c.buckets) << c.line;
   }
   r->Command("setoption name Hash value 64");
-  EXPECT_EQ(TTBuckets, DefaultBuckets);
+  EXPECT_EQ(TTBuckets, u32(TEngineOptions().Hash) << BucketsPerMiBShift);
 }
 
 TEST(SetOption, PonderTakesTrueAndFalseInAnyCase) {

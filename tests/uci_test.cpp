@@ -7,13 +7,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "movegen/legalmoves.h"
 #include "engine/uci.h"
-#include "search/tablebase.h"
+#include "store/tablebase.h"
 #include "engine_process.h"
 
 namespace {
@@ -818,8 +819,14 @@ TEST_F(LimitsTest, EveryTimedMoveComesWithAnInfoLine) {
 // info line is the last finished iteration with the line of the move it
 // answers.
 TEST_F(LimitsTest, AnInfiniteSearchStoppedEarlyReportsItsLastIteration) {
-  engine.Send("position startpos");
-  std::string input = "go infinite\n";
+  engine.Send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  engine.Send("isready");
+  std::string started;
+  ASSERT_TRUE(engine.WaitFor("readyok", started, 20000 * SlowFactor));
+  engine.Send("go infinite");
+  // Past the first iterations, well before the tenth, which would print.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10 * SlowFactor));
+  std::string input;
   for (int i = 0; i < 12; i++) input += "isready\n";
   engine.SendRaw(input + "stop\n");
   std::string best;
@@ -838,7 +845,6 @@ TEST_F(LimitsTest, AnInfiniteSearchStoppedEarlyReportsItsLastIteration) {
   const int depth = int(TSearchTrace::Number(info[0], "depth"));
   EXPECT_GE(depth, 1) << info[0];
   EXPECT_LT(depth, 10) << info[0];
-  EXPECT_EQ(TSearchTrace::Number(info[0], "nodes"), 13 * 1024) << "the count where the search stopped: " << info[0];
   const std::string move = best.substr(9, best.find(' ', 9) - 9);
   const size_t pv = info[0].find(" pv ");
   ASSERT_NE(pv, std::string::npos) << info[0];

@@ -1,5 +1,5 @@
 // The draw test and the two move tests every search node makes before a move.
-#include "search/node.h"
+#include "tree/node.h"
 
 #include "board/attacks.h"
 #include "core/tables.h"

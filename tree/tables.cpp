@@ -1,6 +1,6 @@
 // Start-up of the search: the tables that stay constant for the program's life.
-#include "search/search.h"
+#include "tree/tree.h"
 
-#include "search/selectivity.h"
+#include "tree/selectivity.h"
 
 void InitSearchTables() { InitReductionTables(); }

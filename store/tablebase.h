@@ -8,8 +8,8 @@
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "search/node.h"
-#include "search/tt.h"
+#include "store/scores.h"
+#include "store/tt.h"
 
 // Whether this program was built with the library.
 bool TbCompiledIn();
@@ -69,6 +69,7 @@ struct TTbRoot {
   i32 Result;               // TbLoss..TbWin of the best move
   i32 Score;                // the score to report for the root: TbScore(Result, 1, rule50)
   bool Dtz;                 // ranked by distance to zero; false: by win/draw/loss only
+  i32 Rank;                 // the library's rank of the kept moves
 };
 
 // Ranks the root moves with the distance-to-zero tables, falling back to
@@ -78,5 +79,21 @@ struct TTbRoot {
 // 50-move rule counts (a cursed win is then a draw). Not thread-safe: call
 // it once per search, before any helper thread starts.
 bool TbRankRoot(TBoard& board, bool rule50, TTbRoot& root);
-// Keeps in the list only the moves the ranking kept, in their order.
-void TbFilterRootList(TMoveList& list, const TTbRoot& root);
+// Whether the ranking kept the move.
+bool TbKeeps(const TTbRoot& root, Move m);
+
+// Tablebase probes inside the tree.
+struct TTbProbes {
+  i32 Pieces = 0;  // the most pieces a probed position may have; 0: no probes
+  i32 Depth = 2;   // the least remaining depth, in the tree's half-plies
+  bool Rule50 = true;
+};
+
+// The tables' policy for a search's root: where they hold the root (no
+// more pieces than the probes allow), its moves are ranked into ranked and
+// rootRanked is set; only the moves that keep the best result are to be
+// searched. Returns the probes the tree should still make: none where the
+// ranking alone makes progress (by distance to zero) or nothing is left to
+// win (a drawn or lost root). Call it once per search, before any helper
+// thread starts.
+TTbProbes TbRootPolicy(TBoard& board, const TTbProbes& asked, TTbRoot& ranked, bool& rootRanked);

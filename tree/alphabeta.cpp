@@ -4,11 +4,11 @@
 #include "board/attacks.h"
 #include "board/keys.h"
 #include "eval/evaluation.h"
-#include "search/sort.h"
-#include "search/search.h"
-#include "search/selectivity.h"
-#include "search/tablebase.h"
-#include "search/tt.h"
+#include "tree/sort.h"
+#include "tree/tree.h"
+#include "tree/selectivity.h"
+#include "store/tablebase.h"
+#include "store/tt.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
   variation.Moves[1] = 0;
   CountNode(w);
   TBoard& board = w.Board;
-  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop.load(std::memory_order_relaxed)) return 0;
+  if (IsDraw(board) || ply >= MaxPly || w.Stopped()) return 0;
 
   THistory& history = w.History;
   const TStackEntry& facts = w.Stack[ply];
@@ -136,13 +136,13 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
 
   // Tablebases: a position the tables hold, reached by a capture or a pawn
   // move, takes their result where it settles the node.
-  if (SearchControl.TbPieces > 0 && board.Rule50 == 0 && !excludedSearch && depth >= SearchControl.TbDepth &&
-      PopCount(board.Occupied[2]) <= SearchControl.TbPieces) {
+  if (w.Plan->Tb.Pieces > 0 && board.Rule50 == 0 && !excludedSearch && depth >= w.Plan->Tb.Depth &&
+      PopCount(board.Occupied[2]) <= w.Plan->Tb.Pieces) {
     const int result = TbProbeWdl(board);
     if (result != TbFailed) {
       w.TbHits.fetch_add(1, std::memory_order_relaxed);
-      const int s = TbScore(result, ply, SearchControl.TbRule50);
-      const int bound = TbBound(result, SearchControl.TbRule50);
+      const int s = TbScore(result, ply, w.Plan->Tb.Rule50);
+      const int bound = TbBound(result, w.Plan->Tb.Rule50);
       if (BoundSettles(bound, s, alpha, beta)) {
         TTStore(board, ScoreToTT(s, ply), depth + 12 < 127 ? depth + 12 : 127, bound, 0, TTCurrentAge(), false,
                 -MateScore, 0);
@@ -327,7 +327,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
       }
     }
     UnmakeMove(side, board, undo);
-    if (SearchControl.Stop.load(std::memory_order_relaxed)) break;
+    if (w.Stopped()) break;
 
     if (score > best) {
       best = score;
@@ -345,7 +345,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
     }
   }
 
-  const bool stopped = SearchControl.Stop.load(std::memory_order_relaxed);
+  const bool stopped = w.Stopped();
   if (legalMoves > 0 || stopped) {
     if (best == -MateScore) best = entryAlpha;
     const bool raised = alpha != entryAlpha;

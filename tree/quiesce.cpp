@@ -2,10 +2,10 @@
 // first level) quiet checks, or every evasion when in check.
 #include "board/attacks.h"
 #include "eval/evaluation.h"
-#include "search/sort.h"
+#include "tree/sort.h"
 #include "core/tables.h"
-#include "search/search.h"
-#include "search/tt.h"
+#include "tree/tree.h"
+#include "store/tt.h"
 
 const SignedArray<i32, -6, 6> QsPieceValue = {{32000, 1150, 610, 360, 355, 120, 0, 120, 355, 360, 610, 1150, 32000}};
 
@@ -33,7 +33,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
   variation.Moves[1] = 0;
   const int entryAlpha = alpha;
   TBoard& board = w.Board;
-  if (IsDraw(board) || ply >= MaxPly || SearchControl.Stop.load(std::memory_order_relaxed)) return 0;
+  if (IsDraw(board) || ply >= MaxPly || w.Stopped()) return 0;
 
   const bool inCheck = board.InCheck;
   // Depth 0 searches checks too; deeper levels only captures, unless in check.
@@ -143,7 +143,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
 
   if (best == -MateScore) best = entryAlpha;
   const int bound = best <= entryAlpha ? BoundUpper : (best >= beta ? BoundLower : BoundExact);
-  if (!SearchControl.Stop.load(std::memory_order_relaxed)) {
+  if (!w.Stopped()) {
     const Move first = variation.Count > 0 ? variation.Moves[1] : 0;
     TTStore(board, ScoreToTT(best, ply), td, bound, first, TTCurrentAge(), false, evaluation, danger);
   }

@@ -1,5 +1,5 @@
 // The transposition table: buckets of four entries, aged per search.
-#include "search/tt.h"
+#include "store/tt.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #endif
 
 #include "io/system.h"
-#include "search/node.h"
+#include "store/scores.h"
 
 TTT TransTable = nullptr;
 u32 TTBuckets = 0;

@@ -1,5 +1,5 @@
 // Move ordering: scoring, sorting, the static exchange and the pickers.
-#include "search/sort.h"
+#include "tree/sort.h"
 
 #include "board/attacks.h"
 #include "core/tables.h"

@@ -1,10 +1,10 @@
 // Extensions, the late-move reduction tables and the threat tests.
-#include "search/selectivity.h"
+#include "tree/selectivity.h"
 
 #include <cmath>
 
 #include "board/attacks.h"
-#include "search/sort.h"
+#include "tree/sort.h"
 #include "core/tables.h"
 
 i32 ReductionPv[ReductionRows + 1][ReductionColumns + 1];

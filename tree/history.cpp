@@ -1,5 +1,5 @@
 // Killer moves and history values, updated when a quiet move refutes a node.
-#include "search/history.h"
+#include "tree/history.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "search/node.h"
+#include "tree/node.h"
 
 // Indexed by node type: [0] a null-window node, [1] a PV node.
 constexpr i32 CheckExtension[2] = {1, 2};

@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "search/history.h"
+#include "tree/history.h"
 
 extern const SignedArray<i32, -6, 6> SortValue;
 

@@ -1,8 +1,6 @@
-// Score conventions, the principal-variation record, and the per-move node tests.
+// Score conventions shared by the table, the tablebase glue and the search:
+// mates counted from the root, the band of tablebase results below them.
 #pragma once
-
-#include "board/board.h"
-#include "movegen/movegen.h"
 
 constexpr int MateScore = 32000;
 constexpr int MateThreshold = 31872;
@@ -21,14 +19,3 @@ constexpr int TbLossIn(int ply) { return ply - TbWinScore; }
 constexpr bool IsTbScore(int s) {
   return (s >= TbWinThreshold && s < MateThreshold) || (s <= -TbWinThreshold && s > -MateThreshold);
 }
-
-struct TPvLine {
-  i32 Count;
-  Move Moves[129];  // 1-based
-};
-
-bool IsDraw(const TBoard& board);
-i32 NonPawnCount(const TBoard& board, int side);
-// 0 legal, 1 illegal, 2 legal only if the own king is not attacked after it.
-int LegalityMark(const TBoard& board, const TCheckInfo& ci, Move m);
-bool GivesCheck(TBoard& board, const TCheckInfo& ci, Move m);

@@ -10,8 +10,10 @@
 #include "board/board.h"
 #include "eval/evaluation.h"
 #include "movegen/movegen.h"
-#include "search/history.h"
-#include "search/node.h"
+#include "tree/history.h"
+#include "tree/node.h"
+#include "tree/plan.h"
+#include "tree/rootmoves.h"
 
 // What a node's parent tells it, one entry per ply: the parent writes the
 // entry of the child's ply just before the call.
@@ -32,41 +34,74 @@ struct TSearchReport {
 
 constexpr int StackSize = MaxPly + 3;
 
-// The lines of a multi-line search, best first, with their scores.
+// The lines of a multi-line search: the root moves that head them, best
+// first, as an index into the root moves.
 constexpr int MaxMultiPv = 256;
-struct TRootLines {
-  i32 Count;
-  i32 Scores[MaxMultiPv];
-  TPvLine Lines[MaxMultiPv];
+struct TMultiPv {
+  i32 Count = 0;
+  i32 Index[MaxMultiPv];
 };
 
+// The lines of the iteration being searched, until it finishes, and the
+// root moves one line searches over.
+struct TLineWork {
+  i32 Count = 0;
+  i32 Index[MaxMultiPv];
+  i32 Scores[MaxMultiPv];
+  TPvLine Lines[MaxMultiPv];
+  TRootMoves Rest;
+};
+
+// The allowance in force while the main worker searches, which the score
+// swing, a new best move and "ponderhit" change, and its record of why the
+// search stopped.
+struct TClock {
+  u32 Budget = NoTimeLimit;
+  u32 Max = NoTimeLimit;
+  u32 Base = NoTimeLimit;  // the normal allowance, before any swing
+  bool PonderHitTaken = false;
+  // Set when the node or move-time limit ended the search, and the node
+  // count of all workers at the moment it stopped: the nodes visited after
+  // it only return.
+  bool LimitStop = false;
+  u64 NodesAtStop = 0;
+};
+
+// The plan of a worker that no pool has given one: a fixed-depth search.
+inline const TSearchPlan FixedDepthPlan{};
+
 struct TWorker {
-  // 0 is the main worker: the thread of the command loop, which reads the
-  // input, watches the clock, prints and answers. The helpers search only.
+  // 0 is the main worker, which watches the clock, prints and answers; the
+  // helpers search only.
   i32 Id = 0;
+  // The search's plan and shared record. A worker on its own (in tests)
+  // searches by the fixed-depth plan with a shared record of its own.
+  const TSearchPlan* Plan = &FixedDepthPlan;
+  TSearchShared* Shared = &OwnShared;
+  TSearchShared OwnShared;
   TBoard Board;
   THistory History;
   TPvLine Best;
-  TMoveList RootList;
+  TRootMoves RootMoves;
   TStackEntry Stack[StackSize];
   // Counted in 64 bits: a long analysis passes 2^32 nodes within an hour.
   u64 Nodes = 0;
   i32 PollCountdown = 0;
+  // A helper's count as far as it has added it to the shared total.
+  u64 PublishedNodes = 0;
   // The main worker's record of its last search's count over all workers
   // (the count at which a limit stopped it).
   u64 SearchNodes = 0;
+  TClock Clock;
   // Set while the main worker's first iteration runs: the clock cannot end
   // it, so the move played always comes from a finished search of this
   // position (the iteration takes a third of a millisecond on average).
   bool InFirstIteration = false;
   TSearchReport Report = {0, -MateScore};
   // The lines of a multi-line search (only the main worker searches
-  // several): those of the last finished iteration and the ones being
-  // searched. Made on first use.
-  std::unique_ptr<TRootLines> DoneLines, WorkLines;
-  // A helper's node count as the main worker may read it while it runs,
-  // published at each of the helper's polls.
-  std::atomic<u64> PublishedNodes{0};
+  // several) and its scratch space, made on first use.
+  TMultiPv MultiPv;
+  std::unique_ptr<TLineWork> LineWork;
   // A helper's last finished iteration and its line, as the main worker
   // reads them once it has stopped the search (the helper may still be on
   // its way out of an unfinished one).
@@ -85,6 +120,7 @@ struct TWorker {
   TEvalCaches Caches;
 
   bool IsMain() const { return Id == 0; }
+  bool Stopped() const { return Shared->Stop.load(std::memory_order_relaxed); }
 };
 
 // The entry of a ply, for the parent to fill before searching the child.

@@ -11,7 +11,9 @@
 // probing a fresh table crash it: a load probes every win/draw/loss table
 // once itself. Its probes abort on a position whose side to move could take
 // the enemy king, so every probe first makes sure the position is legal.
-#include "search/tablebase.h"
+#include "store/tablebase.h"
+
+#include "core/bitboards.h"
 
 #ifdef VEXAL_SYZYGY
 #include <cstdio>
@@ -68,17 +70,22 @@ bool RepeatedSinceZeroing(const TBoard& board) {
   return false;
 }
 
-void TbFilterRootList(TMoveList& list, const TTbRoot& root) {
-  int kept = 0;
-  for (int i = 1; i <= list.Count; i++) {
-    bool keep = false;
-    for (int k = 1; k <= root.Count && !keep; k++) keep = root.Moves[k] == list.Moves[i];
-    if (!keep) continue;
-    kept++;
-    list.Moves[kept] = list.Moves[i];
-    list.Scores[kept] = list.Scores[i];
-  }
-  list.Count = kept;
+bool TbKeeps(const TTbRoot& root, Move m) {
+  for (int k = 1; k <= root.Count; k++)
+    if (root.Moves[k] == m) return true;
+  return false;
+}
+
+TTbProbes TbRootPolicy(TBoard& board, const TTbProbes& asked, TTbRoot& ranked, bool& rootRanked) {
+  TTbProbes probes = asked;
+  rootRanked = false;
+  if (probes.Pieces <= 0 || PopCount(board.Occupied[2]) > probes.Pieces) return probes;
+  if (!TbRankRoot(board, probes.Rule50, ranked)) return probes;
+  rootRanked = true;
+  // A root ranked by distance to zero makes progress by the ranking alone,
+  // and a drawn or lost root has nothing to win: the tree needs no probes.
+  if (ranked.Dtz || ranked.Result <= TbDraw) probes.Pieces = 0;
+  return probes;
 }
 
 #ifndef VEXAL_SYZYGY
@@ -316,6 +323,7 @@ int TbProbeWdl(const TBoard& board) {
 
 bool TbRankRoot(TBoard& board, bool rule50, TTbRoot& root) {
   root.Count = 0;
+  root.Rank = 0;
   root.Result = TbDraw;
   root.Score = 0;
   root.Dtz = false;
@@ -348,6 +356,7 @@ bool TbRankRoot(TBoard& board, bool rule50, TTbRoot& root) {
           PromotionType[promo] != MovePromo(m))
         continue;
       if (ranked->moves[i].tbRank == best) root.Moves[++root.Count] = m;
+      root.Rank = best;
       break;
     }
   }

@@ -36,7 +36,6 @@ inline bool BoundSettles(int bound, int score, int alpha, int beta) {
 }
 
 constexpr u64 ExclusionCode = 0x547210051364271AULL;
-constexpr u32 DefaultBuckets = 1u << 20;
 // The option Hash counts MiB: 16384 buckets of four 16-byte entries. The
 // 32-bit programs cannot address the larger sizes.
 constexpr int BucketsPerMiBShift = 14;

@@ -1,0 +1,30 @@
+// The values of the engine's options. The option table (engine/) prints
+// and sets them; each field's initialiser is the option's default.
+#pragma once
+
+#include <string>
+
+#include "core/types.h"
+
+struct TEngineOptions {
+  // Size of the transposition table in MiB.
+  i32 Hash = 64;
+  bool Ponder = true;
+  // Milliseconds of the clock that no allowance may use: the time the
+  // "bestmove" line needs to reach the GUI and the GUI to stop the clock,
+  // plus what a loaded machine may add to either.
+  i32 MoveOverhead = 30;
+  i32 MultiPv = 1;
+  // Castling is written and read as the king taking its own rook, the
+  // convention of Chess960 GUIs; set-ups from the next position on.
+  bool Chess960 = false;
+  // Search threads, the main one included.
+  i32 Threads = 1;
+  // Tablebases: the folders, the depth (in plies) from which the search
+  // probes, whether the 50-move rule turns cursed wins and blessed losses
+  // into draws, and the most pieces a probed position may have (0: none).
+  std::string SyzygyPath = "<empty>";
+  i32 SyzygyProbeDepth = 1;
+  bool Syzygy50MoveRule = true;
+  i32 SyzygyProbeLimit = 7;
+};

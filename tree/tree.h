@@ -1,0 +1,60 @@
+// The tree search below the root: alpha-beta, quiescence, and the count
+// of nodes with its looks at the clock and the shared flags.
+#pragma once
+
+#include "board/board.h"
+#include "tree/node.h"
+#include "tree/worker.h"
+
+// Builds the reduction tables; part of start-up.
+void InitSearchTables();
+
+// The node's facts from its parent (null move allowed, excluded move,
+// reduced, previous move, parent's move number) are in w.Stack[ply].
+int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& variation);
+int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& variation);
+
+// Material a capture wins in delta pruning, by signed piece code.
+extern const SignedArray<i32, -6, 6> QsPieceValue;
+bool IsPassedPawnPush(const TBoard& board, Move m);
+
+// The variation of a node: its move followed by the child's variation,
+// cut to what the record holds.
+inline void ExtendLine(TPvLine& line, Move m, const TPvLine& child) {
+  line.Moves[1] = m;
+  int count = child.Count < 0 ? 0 : child.Count;
+  if (count > 127) count = 127;
+  for (int i = 1; i <= count; i++) line.Moves[i + 1] = child.Moves[i];
+  line.Count = count + 1;
+}
+
+inline void SingleMoveLine(TPvLine& line, Move m) {
+  line.Count = m != 0 ? 1 : 0;
+  line.Moves[1] = m;
+}
+
+// ---- Node counting ----
+
+// The main worker looks at the clock and the node limit; a helper adds its
+// count to the shared total.
+void PollOrRearm(TWorker& w);
+
+// Where a node limit is set, the main worker's next poll falls on the node
+// that reaches it (with helpers, on a share of what is left).
+void ArmNodeLimit(TWorker& w);
+
+inline void CountNode(TWorker& w) {
+  w.Nodes++;
+  if (--w.PollCountdown < 1) PollOrRearm(w);
+}
+
+// The nodes of the search so far: the main worker's own count and what the
+// helpers have added (exactly the main worker's with no helper).
+inline u64 NodesOfAllWorkers(const TWorker& main) {
+  return main.Nodes + main.Shared->HelperNodes.load(std::memory_order_relaxed);
+}
+
+// Whether the main worker's clock has ended the search: its allowance is
+// spent, or the move time (which also marks the stop as the limit's). The
+// first iteration is never cut short.
+bool ClockEndsSearch(TWorker& w, u32 now);
