@@ -4,7 +4,9 @@
 Each folder may include its own headers and those of folders below it in
 LAYERS, never one above: then no two folders include each other and the
 code reads bottom-up. tests/ stands outside the order and may include any
-folder. Prints every offending include with its file and line and exits 1.
+folder. The search's folders (SEARCH) never read the input: only the
+command loop does, so no file there calls the input functions of io/.
+Prints every offending include or call with its file and line and exits 1.
 """
 import pathlib
 import re
@@ -12,6 +14,8 @@ import sys
 
 LAYERS = ["core", "io", "board", "movegen", "eval", "store", "tree", "search", "engine"]
 OUTSIDE = {"tests", "build", ".git", ".ci"}
+SEARCH = {"store", "tree", "search"}
+INPUT_CALL = re.compile(r'\b(InputAvailable|ReadLine|WaitForInput|InputEnded)\s*\(')
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"')
 
 
@@ -31,6 +35,8 @@ def main(root):
             faults.append(f"{rel}: folder '{top}' is not in the layer order {' < '.join(LAYERS)}")
             continue
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            if top in SEARCH and INPUT_CALL.search(line.split("//")[0]):
+                faults.append(f"{rel}:{number}: {top}/ reads the input; only the command loop may")
             m = INCLUDE.match(line)
             if not m:
                 continue

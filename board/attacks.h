@@ -6,6 +6,14 @@
 #include "core/tables.h"
 
 bool IsAttacked(int attacker, int sq, const TBoard& board);
+
+// Plays a legal move of the side to move and records whether it leaves
+// the other side in check, as every set-up of a position after a move must.
+inline void PlayMove(TBoard& board, Move m, TUndo& undo) {
+  const int us = board.SideToMove;
+  MakeMove(us, m, board, undo);
+  board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+}
 Bitboard Checkers(int side, const TBoard& board);
 bool MoveAttacks(Move m, int sq, const TBoard& board);
 

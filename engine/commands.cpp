@@ -51,10 +51,8 @@ bool PlayGameMove(TBoard& board, const std::string& token) {
   if (board.HistoryCount >= MaxGameMoves) return false;
   const Move m = FindLegalMove(board, token);
   if (m == 0) return false;
-  const int us = board.SideToMove;
   TUndo scratch;
-  MakeMove(us, m, board, scratch);
-  board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+  PlayMove(board, m, scratch);
   return true;
 }
 

@@ -43,8 +43,7 @@ bool PonderMoveFits(TBoard& board, Move best, Move reply) {
   const int us = board.SideToMove;
   TUndo undo;
   SaveState(board, undo);
-  MakeMove(us, best, board, undo);
-  board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+  PlayMove(board, best, undo);
   const bool fits = IsLegalMove(board, reply);
   UnmakeMove(us, board, undo);
   return fits;
@@ -132,8 +131,7 @@ void Answer(TWorker& w) { WriteLine("bestmove " + BestMoveText(w.Board, w.Best))
 }  // namespace
 
 void GoCommand(const std::string& line, TBoard& board) {
-  static TSearchLimits limits;  // the search-move list makes it a kilobyte
-  limits = TSearchLimits();
+  TSearchLimits limits;
   ReadGoLimits(line, board, limits);
   // The search works on the main worker's copy of the position; the line
   // it leaves stays in the worker for the next search. The command loop

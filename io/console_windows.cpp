@@ -225,8 +225,8 @@ void InitConsole() {
     SetConsoleMode(InputHandle, ConsoleMode & ~DWORD(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT));
     FlushConsoleInputBuffer(InputHandle);
   }
-  // The idle wait sleeps a millisecond at a time; without this a sleep lasts
-  // a whole scheduler tick of 10-16 ms, charged to the engine's clock.
+  // A wait with a limit sleeps a millisecond at a time; without this a
+  // sleep lasts a whole scheduler tick of 10-16 ms.
   timeBeginPeriod(1);
 }
 
@@ -250,16 +250,34 @@ void WaitForInput(int timeoutMs) {
     if (Reader != nullptr)
       WaitForSingleObject(Reader->Staged, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
     else
-      ReadIntoBuffer(DWORD(InputBufferSize - Input.Length));  // no thread: only between commands
+      ReadIntoBuffer(DWORD(InputBufferSize - Input.Length));  // no thread: the read blocks
     return;
   }
-  // Neither an anonymous pipe nor a line-mode console can be waited on for
-  // a complete line, so the wait polls every millisecond.
+  if (timeoutMs < 0) {
+    // The command loop is the only reader and nothing else runs on its
+    // thread, so it simply blocks in a read: a pipe returns as soon as any
+    // bytes are there (or its writer has gone), a line-mode console once
+    // Enter is pressed, echoing the keys as they are typed.
+    const int space = InputBufferSize - Input.Length;
+    if (space <= 0) return;
+    if (InputSource == Source::Console) {
+      const int ask = space < ConsoleReadSize ? space : ConsoleReadSize;
+      const int before = Input.Length;
+      ReadIntoBuffer(DWORD(ask));
+      ConsoleLineUnfinished = Input.Length - before == ask && Input.Bytes[Input.Length - 1] != '\n';
+    } else {
+      ReadIntoBuffer(DWORD(space));
+    }
+    return;
+  }
+  // A wait with a limit (only the tests ask for one): neither an anonymous
+  // pipe nor a line-mode console can be waited on for a complete line, so
+  // it looks every millisecond.
   const u32 start = TickCount();
   for (;;) {
     Sleep(1);
     if (InputAvailable() > 0 || Input.Closed || InputSource == Source::File) return;
-    if (timeoutMs >= 0 && TickCount() - start >= u32(timeoutMs)) return;
+    if (TickCount() - start >= u32(timeoutMs)) return;
   }
 }
 

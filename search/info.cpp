@@ -45,10 +45,8 @@ TPvLine PlayableLine(TBoard& board, const TPvLine& line) {
     out.Moves[i] = m;
     out.Count = i;
     if (i == count) break;
-    const int us = board.SideToMove;
     SaveState(board, undo[made]);
-    MakeMove(us, m, board, undo[made]);
-    board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+    PlayMove(board, m, undo[made]);
     made++;
   }
   while (made > 0) {

@@ -35,6 +35,15 @@ inline bool BoundSettles(int bound, int score, int alpha, int beta) {
   return bound == BoundExact || (bound == BoundLower && score >= beta) || (bound == BoundUpper && alpha >= score);
 }
 
+// Whether a table entry answers a node searched to depth with the window
+// (alpha, beta), its score taken from the node's ply: deep enough, and
+// settled by its bound; a PV node takes only an exact score.
+inline bool TableAnswers(int bound, int entryDepth, int score, bool pvNode, int depth, int alpha, int beta) {
+  if (pvNode && bound != BoundExact) return false;
+  if (entryDepth < depth) return false;
+  return BoundSettles(bound, score, alpha, beta);
+}
+
 constexpr u64 ExclusionCode = 0x547210051364271AULL;
 // The option Hash counts MiB: 16384 buckets of four 16-byte entries. The
 // 32-bit programs cannot address the larger sizes.

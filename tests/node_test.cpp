@@ -22,9 +22,7 @@ void Play(const std::vector<const char*>& moves) {
     ASSERT_NE(m, 0u) << text;
     TUndo undo;
     SaveState(board, undo);
-    const int us = board.SideToMove;
-    MakeMove(us, m, board, undo);
-    board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+    PlayMove(board, m, undo);
   }
 }
 

@@ -40,10 +40,8 @@ struct TGame {
   bool Play(const std::string& move) {
     const Move m = FindLegalMove(board, move);
     if (m == 0) return false;
-    const int us = board.SideToMove;
     TUndo undo;
-    MakeMove(us, m, board, undo);
-    board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+    PlayMove(board, m, undo);
     moves += " " + move;
     plies++;
     if (board.Rule50 > longestClock) longestClock = board.Rule50;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/options.h"
 #include "engine/uci.h"
 #include "io/console.h"
 #include "search/engine_options.h"
@@ -220,5 +221,40 @@ TEST_F(Loop, QuitDuringASearchAnswersAndEnds) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].rfind("bestmove ", 0), 0u) << out[0];
 }
+
+// The four words of a search with the helpers running beside the main
+// worker: "isready" during it, "stop", "ponderhit" and "quit" ending it
+// with an answer. The ThreadSanitizer build runs these.
+class SearchDialogue : public Loop, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    SetOptionCommand("setoption name Threads value " + std::to_string(GetParam()));
+    ASSERT_EQ(SearchThreads.Count(), GetParam());
+  }
+  void TearDown() override {
+    SetOptionCommand("setoption name Threads value 1");
+    Loop::TearDown();
+  }
+};
+
+TEST_P(SearchDialogue, EveryWordOfASearchIsHeard) {
+  const struct {
+    const char* input;
+    int readyok;
+  } cases[] = {
+      {"position startpos\ngo infinite\nisready\nisready\nstop\n", 2},
+      {"position startpos\ngo ponder wtime 300 btime 300\nisready\nponderhit\n", 1},
+      {"position startpos\ngo infinite\nisready\nquit\nisready\n", 1},
+      {"position startpos\ngo infinite\n", 0},  // the end of input
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> out = Run(c.input);
+    ASSERT_EQ(out.size(), size_t(c.readyok + 1)) << c.input;
+    for (int i = 0; i < c.readyok; i++) EXPECT_EQ(out[size_t(i)], "readyok") << c.input;
+    EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u) << c.input;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SearchDialogue, testing::Values(1, 4));
 
 }  // namespace

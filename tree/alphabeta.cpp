@@ -21,12 +21,6 @@ struct TTableView {
   i32 Depth = -64;
 };
 
-bool TableAnswers(const TTableView& t, bool pvNode, int depth, int alpha, int beta) {
-  if (pvNode && t.Bound != BoundExact) return false;
-  if (t.Depth < depth) return false;
-  return BoundSettles(t.Bound, t.Score, alpha, beta);
-}
-
 void PromoteKiller(THistory& history, int ply, Move m) {
   if (history.Killers[ply][1] != m) {
     history.Killers[ply][2] = history.Killers[ply][1];
@@ -121,7 +115,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
     table.Depth = entry.Depth;
     table.Bound = entry.Bound;
     table.Score = ScoreFromTT(entry.Score, ply);
-    if (TableAnswers(table, pvNode, depth, alpha, beta)) {
+    if (TableAnswers(table.Bound, table.Depth, table.Score, pvNode, depth, alpha, beta)) {
       SingleMoveLine(variation, table.MoveWord);
       int evaluation = entry.Eval;
       i32 danger = entry.Danger;

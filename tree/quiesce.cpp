@@ -16,17 +16,6 @@ bool IsPassedPawnPush(const TBoard& board, Move m) {
   return (PassedMask[side][MoveTo(m)] & board.PieceBB[-pawn]) == 0;
 }
 
-namespace {
-
-// Whether a table entry, its score taken from the node's ply, answers it.
-bool AnswersNode(const TTData& e, int score, bool pvNode, int td, int alpha, int beta) {
-  if (pvNode && e.Bound != BoundExact) return false;
-  if (e.Depth < td) return false;
-  return BoundSettles(e.Bound, score, alpha, beta);
-}
-
-}  // namespace
-
 int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& variation) {
   CountNode(w);
   variation.Count = 0;
@@ -46,7 +35,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
   const bool hit = TTProbe(board, false, entry);
   if (hit) {
     const int score = ScoreFromTT(entry.Score, ply);
-    if (AnswersNode(entry, score, pvNode, td, alpha, beta)) {
+    if (TableAnswers(entry.Bound, entry.Depth, score, pvNode, td, alpha, beta)) {
       SingleMoveLine(variation, entry.MoveWord);
       return score;
     }
