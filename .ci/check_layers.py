@@ -12,7 +12,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["core", "io", "board", "movegen", "eval", "store", "tree", "search", "engine"]
+LAYERS = ["core", "io", "board", "movegen", "book", "eval", "store", "tree", "search", "engine"]
 OUTSIDE = {"tests", "build", ".git", ".ci"}
 SEARCH = {"store", "tree", "search"}
 INPUT_CALL = re.compile(r'\b(InputAvailable|ReadLine|WaitForInput|InputEnded)\s*\(')
