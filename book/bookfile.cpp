@@ -48,6 +48,17 @@ TBookEntry Decode(const unsigned char (&bytes)[BookEntryBytes]) {
 
 bool IsTextByte(unsigned char c) { return (c >= 0x20 && c < 0x7F) || (c >= '\t' && c <= '\r'); }
 
+// Whether the file starts with text (a PGN or a list of moves set by
+// mistake), whatever its size: then that is the reason to give.
+bool StartsWithText(std::FILE* file, i64 size) {
+  unsigned char head[64];
+  const size_t want = size < i64(sizeof head) ? size_t(size) : sizeof head;
+  if (!SeekTo(file, 0) || std::fread(head, 1, want, file) != want) return false;
+  for (size_t i = 0; i < want; i++)
+    if (!IsTextByte(head[i])) return false;
+  return true;
+}
+
 // A sample of the entries, spread evenly from the first to the last, must
 // look like a book: not all of it text, keys that never go down, and only
 // moves a book can hold (no promotion code past the queen's).
@@ -105,6 +116,8 @@ bool TBook::Open(const std::string& path, std::string& reason) {
     reason = "cannot be read";
   } else if (size == 0) {
     reason = "is empty";
+  } else if (size % BookEntryBytes != 0 && StartsWithText(file, size)) {
+    reason = "holds text, not book entries";
   } else if (size % BookEntryBytes != 0) {
     reason = "is cut short: " + std::to_string(size) + " bytes is not a whole number of 16-byte entries";
   } else if (SampleLooksLikeBook(file, u64(size) / BookEntryBytes, reason)) {

@@ -354,8 +354,9 @@ TEST_F(BookFixture, DamagedFilesAreRefusedWithAReason) {
   const TCase cases[] = {
       {"empty", "", "empty"},
       {"truncated", BookBytes(good).substr(0, 200 * 16 - 5), "cut short"},
-      {"one byte", "x", "cut short"},
+      {"one byte", std::string(1, '\0'), "cut short"},
       {"text", text, "text"},
+      {"text of any size", text.substr(0, 3999), "text"},
       {"unordered", BookBytes(unordered), "ascending"},
       {"bad moves", BookBytes(badMoves), "move codes"},
   };
