@@ -1,10 +1,12 @@
 // The search command and the two diagnostics that print what the engine
 // thinks of the current position.
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "board/attacks.h"
 #include "board/move.h"
+#include "book/choice.h"
 #include "io/console.h"
 #include "movegen/legalmoves.h"
 #include "engine/options.h"
@@ -88,6 +90,30 @@ bool ReadClockWord(const std::vector<std::string>& words, size_t i, TSearchLimit
   return false;
 }
 
+// Answers "go" from the opening book when it is on and holds the position:
+// one info line naming the move and its weight, then "bestmove". "go
+// infinite" and "go ponder" search as usual, and Chess960 games never use
+// the book (standard books hold none of their positions).
+bool PlayFromBook(const TSearchLimits& limits, TBoard& board) {
+  if (!EngineOptions.OwnBook || !OpeningBook.IsOpen() || limits.Infinite || limits.Ponder) return false;
+  if (EngineOptions.Chess960) {
+    static bool told = false;
+    if (!told) WriteLine("info string the opening book is not used in Chess960 games");
+    told = true;
+    return false;
+  }
+  // Seeded from the clock once, so that games from one book vary.
+  static u64 seed = u64(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                    u64(std::chrono::steady_clock::now().time_since_epoch().count());
+  TBookChoice choice;
+  if (!BookMove(OpeningBook, board, EngineOptions.BookBestMove, seed, limits.SearchMoves, limits.SearchMoveCount,
+                choice))
+    return false;
+  WriteLine("info string " + BookChoiceText(choice));
+  WriteLine("bestmove " + MoveToText(choice.Chosen));
+  return true;
+}
+
 }  // namespace
 
 void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits) {
@@ -133,6 +159,7 @@ void Answer(TWorker& w) { WriteLine("bestmove " + BestMoveText(w.Board, w.Best))
 void GoCommand(const std::string& line, TBoard& board) {
   TSearchLimits limits;
   ReadGoLimits(line, board, limits);
+  if (PlayFromBook(limits, board)) return;
   // The search works on the main worker's copy of the position; the line
   // it leaves stays in the worker for the next search. The command loop
   // goes on reading the input meanwhile.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "book/bookfile.h"
 #include "io/console.h"
 #include "search/threads.h"
 #include "store/tablebase.h"
@@ -13,6 +14,7 @@
 #include "tree/worker.h"
 
 TEngineOptions EngineOptions;
+TBook OpeningBook;
 
 namespace {
 
@@ -73,6 +75,16 @@ void ApplySyzygyPath() {
   WriteLine(TbLoadLine(EngineOptions.SyzygyPath, TbLoad(EngineOptions.SyzygyPath)));
 }
 
+// A file that is no good book is reported once, here; the engine then plays
+// without a book until another file is set.
+void ApplyBookFile() {
+  const std::string& path = EngineOptions.BookFile;
+  OpeningBook.Close();
+  if (path.empty() || path == "<empty>") return;
+  std::string reason;
+  if (!OpeningBook.Open(path, reason)) WriteLine("info string BookFile " + path + " " + reason + ": playing without a book");
+}
+
 // The "uci" reply lists them in this order.
 const TOption Options[] = {
     Spin("Hash", &TEngineOptions::Hash, HashMinMiB, HashMaxMiB, ApplyHash),
@@ -86,6 +98,9 @@ const TOption Options[] = {
     Spin("SyzygyProbeDepth", &TEngineOptions::SyzygyProbeDepth, 1, 100, nullptr, true),
     Check("Syzygy50MoveRule", &TEngineOptions::Syzygy50MoveRule, true),
     Spin("SyzygyProbeLimit", &TEngineOptions::SyzygyProbeLimit, 0, 7, nullptr, true),
+    Check("OwnBook", &TEngineOptions::OwnBook),
+    Text("BookFile", &TEngineOptions::BookFile, ApplyBookFile, false),
+    Check("Book Best Move", &TEngineOptions::BookBestMove),
 };
 
 const TEngineOptions Defaults;

@@ -12,6 +12,9 @@ enum class OptionType { Spin, Check, Button, String };
 
 // The values the rest of the engine reads, kept up to date by the table.
 extern TEngineOptions EngineOptions;
+class TBook;
+// The book BookFile names, open while it is good.
+extern TBook OpeningBook;
 
 // The words of a line, split at blanks and control characters.
 std::vector<std::string> SplitWords(const std::string& line);

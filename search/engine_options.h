@@ -27,4 +27,10 @@ struct TEngineOptions {
   i32 SyzygyProbeDepth = 1;
   bool Syzygy50MoveRule = true;
   i32 SyzygyProbeLimit = 7;
+  // The opening book: "go" plays from it when OwnBook is on and BookFile
+  // names a good book; the heaviest entry with BookBestMove, else one drawn
+  // by weight.
+  bool OwnBook = false;
+  std::string BookFile = "<empty>";
+  bool BookBestMove = false;
 };

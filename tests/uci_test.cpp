@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "book/key.h"
 #include "movegen/legalmoves.h"
 #include "engine/uci.h"
 #include "store/tablebase.h"
@@ -133,11 +134,81 @@ TEST_F(UciTest, UciReplyIsExact) {
                                                  "option name Syzygy50MoveRule type check default true\n"
                                                  "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
                                                : "") +
+                               "option name OwnBook type check default false\n"
+                               "option name BookFile type string default <empty>\n"
+                               "option name Book Best Move type check default false\n"
                                "uciok\n";
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";
   EXPECT_EQ(got, expected);
   ExpectReadyNext();
+}
+
+// A game from the start with the book on: book moves, each with its one
+// info line, until the position leaves the book, then searches; a bad file
+// is reported once when set, "go infinite" searches, and Chess960 games go
+// without the book and say so once.
+TEST_F(UciTest, OwnBookPlaysFromTheBookUntilThePositionLeavesIt) {
+  const std::string path = testing::TempDir() + "vexal_uci_book_" + std::to_string(getpid()) + ".bin";
+  {
+    std::string bytes;
+    auto entry = [&](const std::string& moves, int from, int to, int weight) {
+      TBoard board;
+      SetPosition(StartFen, board);
+      ApplyMoves(board, moves);
+      const u64 words[] = {BookKey(board), u64((from << 6) | to), u64(weight)};
+      for (int shift = 56; shift >= 0; shift -= 8) bytes += char(words[0] >> shift);
+      for (int i = 1; i < 3; i++) bytes += {char(words[i] >> 8), char(words[i])};
+      bytes += std::string(4, '\0');
+    };
+    entry("", 12, 28, 7);           // e2e4
+    entry("e2e4", 52, 36, 3);       // e7e5
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string line;
+  engine.Send("setoption name BookFile value " + path + ".missing");
+  ASSERT_TRUE(engine.ReadLine(line, Prompt));
+  EXPECT_EQ(line.rfind("info string BookFile " + path + ".missing cannot be opened", 0), 0u) << line;
+  engine.Send("setoption name BookFile value " + path);
+  engine.Send("setoption name OwnBook value true");
+  ExpectReadyNext();
+
+  struct TStep {
+    const char* Moves;
+    const char* Book;  // the info line's move, or nullptr for a search
+  };
+  const TStep steps[] = {{"", "e2e4 weight 7"}, {"e2e4", "e7e5 weight 3"}, {"e2e4 e7e5", nullptr}};
+  for (const TStep& step : steps) {
+    engine.Send(std::string("position startpos moves ") + step.Moves);
+    engine.Send("go wtime 2000 btime 2000");
+    std::vector<std::string> before;
+    ASSERT_TRUE(engine.WaitFor("bestmove ", line, 5000 * SlowFactor, &before)) << step.Moves;
+    if (step.Book) {
+      EXPECT_EQ(before, std::vector<std::string>{std::string("info string book move ") + step.Book}) << step.Moves;
+      EXPECT_EQ(line, std::string("bestmove ").append(step.Book, 4));
+    } else {
+      for (const std::string& l : before) EXPECT_EQ(l.rfind("info string", 0), std::string::npos) << l;
+    }
+  }
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  ExpectStillSearching(200);
+  engine.Send("stop");
+  AwaitBestMove(Prompt);
+
+  engine.Send("setoption name UCI_Chess960 value true");
+  engine.Send("position startpos");
+  for (int round = 0; round < 2; round++) {
+    engine.Send("go depth 1");
+    std::vector<std::string> before;
+    ASSERT_TRUE(engine.WaitFor("bestmove ", line, 5000 * SlowFactor, &before));
+    EXPECT_EQ(std::count(before.begin(), before.end(), "info string the opening book is not used in Chess960 games"),
+              round == 0 ? 1 : 0);
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(UciTest, UnknownAndMisspelledLinesGetNoReply) {
