@@ -14,6 +14,7 @@
 #include "eval/evaluation.h"
 #include "search/plan.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 
 namespace {
@@ -151,8 +152,23 @@ void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits)
 
 namespace {
 
+// The level in force (full strength by default).
+TStrength StrengthInForce() {
+  return StrengthOfElo(EloInForce(EngineOptions.LimitStrength, EngineOptions.Elo, EngineOptions.SkillLevel));
+}
+
+// The weaker levels' draws differ from game to game: seeded once from the clock.
+TRandom& StrengthRandom() {
+  static TRandom random(u64(std::chrono::steady_clock::now().time_since_epoch().count()));
+  return random;
+}
+
 // Runs on the search thread once the search is done, with the output held.
-void Answer(TWorker& w) { WriteLine("bestmove " + BestMoveText(w.Board, w.Best)); }
+// A weaker level may play another of its lines than the best.
+void Answer(TWorker& w) {
+  PlayChosenLine(StrengthInForce(), w.RootMoves, w.MultiPv, w.Best, StrengthRandom());
+  WriteLine("bestmove " + BestMoveText(w.Board, w.Best));
+}
 
 }  // namespace
 
@@ -167,7 +183,11 @@ void GoCommand(const std::string& line, TBoard& board) {
   SearchThreads.WaitForSearch();
   SearchThreads.WaitForHelpers();
   w.Board = board;
-  SearchThreads.StartSearch(PlanFor(limits, board, EngineOptions, SearchThreads.Count()), Answer);
+  TSearchPlan plan = PlanFor(limits, board, EngineOptions, SearchThreads.Count());
+  // A weaker level adds its node budget and lines to the plan: the clock
+  // still holds beside the budget.
+  ApplyStrengthToPlan(StrengthInForce(), plan);
+  SearchThreads.StartSearch(plan, Answer);
 }
 
 void EvalCommand(const TBoard& board) {

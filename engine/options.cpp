@@ -8,6 +8,7 @@
 
 #include "book/bookfile.h"
 #include "io/console.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "store/tablebase.h"
 #include "store/tt.h"
@@ -94,6 +95,9 @@ const TOption Options[] = {
     Spin("MultiPV", &TEngineOptions::MultiPv, 1, MaxMultiPv),
     Check("UCI_Chess960", &TEngineOptions::Chess960),
     Spin("Threads", &TEngineOptions::Threads, 1, MaxSearchThreads, ApplyThreads),
+    Check("UCI_LimitStrength", &TEngineOptions::LimitStrength),
+    Spin("UCI_Elo", &TEngineOptions::Elo, StrengthEloMin, StrengthEloMax),
+    Spin("Skill Level", &TEngineOptions::SkillLevel, 0, SkillLevelMax),
     Text("SyzygyPath", &TEngineOptions::SyzygyPath, ApplySyzygyPath, true),
     Spin("SyzygyProbeDepth", &TEngineOptions::SyzygyProbeDepth, 1, 100, nullptr, true),
     Check("Syzygy50MoveRule", &TEngineOptions::Syzygy50MoveRule, true),

@@ -20,6 +20,11 @@ struct TEngineOptions {
   bool Chess960 = false;
   // Search threads, the main one included.
   i32 Threads = 1;
+  // Playing weaker: UCI_LimitStrength with its UCI_Elo, or a Skill Level
+  // below 20 (full strength) when the limit is off.
+  bool LimitStrength = false;
+  i32 Elo = 1350;
+  i32 SkillLevel = 20;
   // Tablebases: the folders, the depth (in plies) from which the search
   // probes, whether the 50-move rule turns cursed wins and blessed losses
   // into draws, and the most pieces a probed position may have (0: none).

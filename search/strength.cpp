@@ -94,14 +94,18 @@ int ChooseLine(const i32* scores, int count, const TStrength& s, TRandom& random
   return 0;
 }
 
-void ApplyStrengthToLimits(const TStrength& s, TSearchLimits& limits) {
+void ApplyStrengthToPlan(const TStrength& s, TSearchPlan& plan) {
   if (!s.Limited) return;
-  if (limits.Nodes == 0 || limits.Nodes > s.Nodes) limits.Nodes = s.Nodes;
-  if (limits.MultiPv < s.Lines) limits.MultiPv = s.Lines;
+  if (plan.NodeLimit == 0 || plan.NodeLimit > s.Nodes) plan.NodeLimit = s.Nodes;
+  if (plan.MultiPv < s.Lines) plan.MultiPv = s.Lines;
 }
 
-void PlayChosenLine(const TStrength& s, const TRootLines* lines, TPvLine& best, TRandom& random) {
-  if (!s.Limited || lines == nullptr || lines->Count <= 1) return;
-  const int chosen = ChooseLine(lines->Scores, lines->Count, s, random);
-  if (chosen > 0 && lines->Lines[chosen].Count > 0) best = lines->Lines[chosen];
+void PlayChosenLine(const TStrength& s, const TRootMoves& moves, const TMultiPv& lines, TPvLine& best,
+                    TRandom& random) {
+  if (!s.Limited || lines.Count <= 1) return;
+  i32 scores[MaxMultiPv];
+  for (int k = 0; k < lines.Count; k++) scores[k] = moves.Moves[lines.Index[k]].Score;
+  const int chosen = ChooseLine(scores, lines.Count, s, random);
+  const TPvLine& line = moves.Moves[lines.Index[chosen]].Line;
+  if (chosen > 0 && line.Count > 0) best = line;
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/types.h"
-#include "search/limits.h"
-#include "search/worker.h"
+#include "tree/plan.h"
+#include "tree/worker.h"
 
 constexpr int StrengthEloMin = 1350;
 constexpr int StrengthEloMax = 2850;
@@ -63,10 +63,11 @@ u32 LineWeight(i64 behind, const TStrength& s);
 // best one at full strength, else one drawn by LineWeight.
 int ChooseLine(const i32* scores, int count, const TStrength& s, TRandom& random);
 
-// The search limits of a level: its node budget beside the command's own
+// The plan of a level's search: its node budget beside the command's own
 // limits and the clock (the smaller node limit holds), and its lines.
-void ApplyStrengthToLimits(const TStrength& s, TSearchLimits& limits);
+void ApplyStrengthToPlan(const TStrength& s, TSearchPlan& plan);
 // After a search of a level: the line drawn from the last finished
-// iteration's lines becomes the best line (nothing changes when there was
-// no choice).
-void PlayChosenLine(const TStrength& s, const TRootLines* lines, TPvLine& best, TRandom& random);
+// iteration's lines (an index over the root moves, best first) becomes the
+// best line (nothing changes when there was no choice).
+void PlayChosenLine(const TStrength& s, const TRootMoves& moves, const TMultiPv& lines, TPvLine& best,
+                    TRandom& random);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/options.h"
 #include "search/strength.h"
 
 TEST(StrengthLevel, OptionsGiveTheEloInForce) {
@@ -103,28 +104,32 @@ TEST(StrengthChoice, FullStrengthAlwaysPlaysTheBestLine) {
   TRandom random(1);
   for (int i = 0; i < 1000; i++) EXPECT_EQ(ChooseLine(equal, 3, full, random), 0);
 
-  TRootLines lines;
-  lines.Count = 3;
+  static TRootMoves moves;
+  TMultiPv lines;
+  moves.Count = lines.Count = 3;
   for (int j = 0; j < 3; j++) {
-    lines.Scores[j] = 0;
-    lines.Lines[j].Count = 1;
-    lines.Lines[j].Moves[1] = Move(100 + j);
+    TRootMove& r = moves.Moves[j + 1];
+    r.MoveWord = Move(100 + j);
+    r.Score = 0;
+    r.Line.Count = 1;
+    r.Line.Moves[1] = r.MoveWord;
+    lines.Index[j] = j + 1;
   }
-  TPvLine best = lines.Lines[0];
-  for (int i = 0; i < 100; i++) PlayChosenLine(full, &lines, best, random);
+  TPvLine best = moves.Moves[1].Line;
+  for (int i = 0; i < 100; i++) PlayChosenLine(full, moves, lines, best, random);
   EXPECT_EQ(best.Moves[1], Move(100));
   // A level plays every one of three equal lines, in time.
   const TStrength weak = StrengthOfElo(1350);
   bool played[3] = {};
   for (int i = 0; i < 300; i++) {
-    best = lines.Lines[0];
-    PlayChosenLine(weak, &lines, best, random);
+    best = moves.Moves[1].Line;
+    PlayChosenLine(weak, moves, lines, best, random);
     played[best.Moves[1] - 100] = true;
   }
   EXPECT_TRUE(played[0] && played[1] && played[2]);
 }
 
-TEST(StrengthLimits, ALevelAddsItsBudgetAndLinesToTheCommandsLimits) {
+TEST(StrengthLimits, ALevelAddsItsBudgetAndLinesToThePlan) {
   const TStrength s = StrengthOfElo(2000);
   struct Case {
     u64 nodes, expectedNodes;
@@ -136,17 +141,42 @@ TEST(StrengthLimits, ALevelAddsItsBudgetAndLinesToTheCommandsLimits) {
       {0, s.Nodes, 8, 8},                  // more lines asked: kept
   };
   for (const Case& c : cases) {
-    TSearchLimits limits;
-    limits.Nodes = c.nodes;
-    limits.MultiPv = c.multiPv;
-    ApplyStrengthToLimits(s, limits);
-    EXPECT_EQ(limits.Nodes, c.expectedNodes);
-    EXPECT_EQ(limits.MultiPv, c.expectedMultiPv);
-    TSearchLimits untouched;
-    untouched.Nodes = c.nodes;
+    TSearchPlan plan;
+    plan.NodeLimit = c.nodes;
+    plan.MultiPv = c.multiPv;
+    ApplyStrengthToPlan(s, plan);
+    EXPECT_EQ(plan.NodeLimit, c.expectedNodes);
+    EXPECT_EQ(plan.MultiPv, c.expectedMultiPv);
+    TSearchPlan untouched;
+    untouched.NodeLimit = c.nodes;
     untouched.MultiPv = c.multiPv;
-    ApplyStrengthToLimits(TStrength(), untouched);
-    EXPECT_EQ(untouched.Nodes, c.nodes);
+    ApplyStrengthToPlan(TStrength(), untouched);
+    EXPECT_EQ(untouched.NodeLimit, c.nodes);
     EXPECT_EQ(untouched.MultiPv, c.multiPv);
   }
+}
+
+TEST(StrengthOptions, SetOptionAppliesAndClamps) {
+  struct Case {
+    const char* line;
+    bool limit;
+    i32 elo, skill;
+  } cases[] = {
+      {"setoption name UCI_LimitStrength value true", true, 1350, 20},
+      {"setoption name uci_elo value 2000", true, 2000, 20},
+      {"setoption name UCI_Elo value 99999", true, 2850, 20},
+      {"setoption name UCI_Elo value 5", true, 1350, 20},
+      {"setoption name Skill Level value 7", true, 1350, 7},
+      {"setoption name skill level value -3", true, 1350, 0},
+      {"setoption name Skill Level value 21", true, 1350, 20},
+      {"setoption name UCI_LimitStrength value False", false, 1350, 20},
+      {"setoption name UCI_LimitStrength value perhaps", false, 1350, 20},
+  };
+  for (const Case& c : cases) {
+    SetOptionCommand(c.line);
+    EXPECT_EQ(EngineOptions.LimitStrength, c.limit) << c.line;
+    EXPECT_EQ(EngineOptions.Elo, c.elo) << c.line;
+    EXPECT_EQ(EngineOptions.SkillLevel, c.skill) << c.line;
+  }
+  EngineOptions = TEngineOptions();
 }

@@ -15,6 +15,7 @@
 #include "book/key.h"
 #include "movegen/legalmoves.h"
 #include "engine/uci.h"
+#include "search/strength.h"
 #include "store/tablebase.h"
 #include "engine_process.h"
 
@@ -128,6 +129,9 @@ TEST_F(UciTest, UciReplyIsExact) {
                                "option name UCI_Chess960 type check default false\n"
                                "option name Threads type spin default 1 min 1 max " +
                                std::to_string(sizeof(void*) == 8 ? 256 : 64) + "\n" +
+                               "option name UCI_LimitStrength type check default false\n"
+                               "option name UCI_Elo type spin default 1350 min 1350 max 2850\n"
+                               "option name Skill Level type spin default 20 min 0 max 20\n" +
                                // Only a program built with the tablebase library declares these.
                                (TbCompiledIn() ? "option name SyzygyPath type string default <empty>\n"
                                                  "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
@@ -533,6 +537,42 @@ TEST_F(LimitsTest, UnboundedAndInfiniteSearchesWaitForStop) {
     ASSERT_TRUE(engine.WaitFor("bestmove ", line, Prompt)) << go;
     EXPECT_LE(NowMs() - start, Prompt) << go;
     EXPECT_EQ(line.substr(0, 13), "bestmove g1g7") << go;
+  }
+}
+
+// The strength options set but not in force search the very tree of a
+// program without them; in force, a level's search ends at its node budget
+// (a Skill Level below 20 through the same mechanism), among several lines,
+// and still within the clock.
+TEST_F(LimitsTest, StrengthLevelsLimitTheSearchOnlyWhenInForce) {
+  const long long kiwipeteDepth9 = 152418;
+  EXPECT_EQ(Search(Kiwipete, "go depth 9", 20000 * SlowFactor).LastNodes(), kiwipeteDepth9);
+  engine.Send("setoption name UCI_Elo value 2000");
+  engine.Send("setoption name Skill Level value 20");
+  engine.Send("setoption name UCI_LimitStrength value false");
+  engine.Send("ucinewgame");  // the same tree needs the same empty table
+  EXPECT_EQ(Search(Kiwipete, "go depth 9", 20000 * SlowFactor).LastNodes(), kiwipeteDepth9);
+
+  const char* const options[] = {"setoption name Skill Level value 0", "setoption name UCI_LimitStrength value true",
+                                  "setoption name UCI_Elo value 1500", "setoption name UCI_Elo value 2850"};
+  const int elos[] = {EloOfSkillLevel(0), 2000, 1500, 2850};
+  for (int k = 0; k < 4; k++) {
+    engine.Send(options[k]);
+    const TStrength level = StrengthOfElo(elos[k]);
+    if (level.Nodes < 1000000) {
+      const TSearchTrace t = Search(Kiwipete, "go depth 60", 20000 * SlowFactor);
+      // The first iteration always finishes, whatever the budget.
+      const bool withinBudget = t.LastNodes() <= static_cast<long long>(level.Nodes);
+      EXPECT_TRUE(withinBudget || t.LastDepth() == 1) << options[k] << ": " << t.info.back();
+      EXPECT_TRUE(LegalAfter(Kiwipete, t.best)) << options[k];
+      bool severalLines = false;
+      for (const std::string& l : t.info) severalLines = severalLines || l.find(" multipv 4 ") != std::string::npos;
+      EXPECT_EQ(severalLines, level.Lines == 4) << options[k];
+    }
+    // However large the budget, the clock still holds.
+    const TSearchTrace clocked = Search(Kiwipete, "go wtime 300 btime 300", 20000 * SlowFactor);
+    EXPECT_LE(clocked.elapsed, 300 + Prompt) << options[k];
+    EXPECT_TRUE(LegalAfter(Kiwipete, clocked.best)) << options[k];
   }
 }
 
