@@ -118,7 +118,6 @@ TEST_F(Poll, PonderingTimeCountsAgainstTheAllowance) {
   plan.StartTime = TickCount() - 5000;
   plan.ClockBudget = 1000;
   worker.Shared->PonderHit = true;
-  EXPECT_FALSE(Stops());  // the clock was looked at before the allowance changed
   EXPECT_TRUE(Stops());
 }
 

@@ -55,8 +55,10 @@ void PollOrRearm(TWorker& w) {
   TSearchShared& shared = *w.Shared;
   const bool wasStopped = shared.Stop.load(std::memory_order_relaxed);
   if (!w.Plan->FixedDepth) {
-    if (ClockEndsSearch(w, TickCount())) shared.Stop.store(true, std::memory_order_relaxed);
+    // "ponderhit" first: a clock already spent by the pondering ends the
+    // search at this very look.
     TakePonderHit(w);
+    if (ClockEndsSearch(w, TickCount())) shared.Stop.store(true, std::memory_order_relaxed);
     w.PollCountdown = PollInterval;
   } else {
     w.PollCountdown = 50000;  // nothing to look at: come back rarely
