@@ -82,7 +82,6 @@ struct TWorker {
   TBoard Board;
   THistory History;
   TPvLine Best;
-  TRootMoves RootMoves;
   TStackEntry Stack[StackSize];
   // Counted in 64 bits: a long analysis passes 2^32 nodes within an hour.
   u64 Nodes = 0;
@@ -118,6 +117,9 @@ struct TWorker {
   // A helper's own pawn and material caches; the main worker uses the
   // command thread's (an empty record).
   TEvalCaches Caches;
+  // The root moves, with their lines: large and read only between root
+  // moves, so kept behind everything a node touches.
+  TRootMoves RootMoves;
 
   bool IsMain() const { return Id == 0; }
   bool Stopped() const { return Shared->Stop.load(std::memory_order_relaxed); }
