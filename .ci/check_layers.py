@@ -13,7 +13,7 @@ import re
 import sys
 
 LAYERS = ["core", "io", "board", "movegen", "book", "eval", "store", "tree", "search", "engine"]
-OUTSIDE = {"tests", "build", ".git", ".ci"}
+OUTSIDE = {"tests", "tools", "build", ".git", ".ci", "dist"}
 SEARCH = {"store", "tree", "search"}
 INPUT_CALL = re.compile(r'\b(InputAvailable|ReadLine|WaitForInput|InputEnded)\s*\(')
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"')
