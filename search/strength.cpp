@@ -8,7 +8,7 @@
 // lines it cost far more strength than the draw was worth. The top rows'
 // budgets are beyond what a move at 10+0.1 reaches, so the clock decides.
 const TStrengthRow StrengthRows[] = {
-    {1350, 5000, 4, 60, 200},          {1500, 10000, 4, 40, 150},      {2000, 35000, 1, 0, 0},
+    {1350, 5000, 4, 60, 200},          {1500, 10000, 4, 40, 150},      {2000, 50000, 1, 0, 0},
     {2500, 50000000, 1, 0, 0},         {2850, 1000000000, 1, 0, 0},
 };
 const int StrengthRowCount = int(sizeof(StrengthRows) / sizeof(StrengthRows[0]));
