@@ -217,6 +217,23 @@ bool TTProbe(const TBoard& board, bool excluded, TTData& found) {
   return false;
 }
 
+Move TTPeekMove(const TBoard& board) {
+  TTData found;
+  return TTProbe(board, false, found) ? found.MoveWord : Move(0);
+}
+
+int TTHashfull() {
+  constexpr u32 Sample = 1000;
+  const u32 entries = 4 * TTBuckets < Sample ? 4 * TTBuckets : Sample;
+  if (entries == 0) return 0;
+  u32 ours = 0;
+  for (u32 i = 0; i < entries; i++) {
+    const TWords w = LoadEntry(TransTable[i]);
+    if (CodeOf(w) != 0 && AgeOf(w) == SearchAge) ours++;
+  }
+  return int(ours * 1000 / entries);
+}
+
 void TTStore(const TBoard& board, int score, int depth, int bound, Move move, int age, bool excluded, int evaluation,
              int danger) {
   if (TTBuckets == 0) return;

@@ -103,6 +103,13 @@ int TTCurrentAge();
 void TTNewSearch();
 // True, with a copy of the entry, when the table holds the position.
 bool TTProbe(const TBoard& board, bool excluded, TTData& found);
+// The move the table holds for the position (0 when none), for reading a
+// line out of the table after a search: it neither refreshes nor stores, so
+// whatever reads it leaves the table as the tree left it.
+Move TTPeekMove(const TBoard& board);
+// Per mille of a fixed sample of the table (its first 1000 entries) that
+// hold an entry written or refreshed by the current search.
+int TTHashfull();
 void TTStore(const TBoard& board, int score, int depth, int bound, Move move, int age, bool excluded,
              int evaluation, int danger);
 // A used entry joins the current search: the entry of the probe is written

@@ -79,6 +79,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
   variation.Count = 0;
   variation.Moves[1] = 0;
   CountNode(w);
+  NoteDepth(w, ply);
   TBoard& board = w.Board;
   if (IsDraw(board) || ply >= MaxPly || w.Stopped()) return 0;
 

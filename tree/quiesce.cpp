@@ -18,6 +18,7 @@ bool IsPassedPawnPush(const TBoard& board, Move m) {
 
 int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& variation) {
   CountNode(w);
+  NoteDepth(w, ply);
   variation.Count = 0;
   variation.Moves[1] = 0;
   const int entryAlpha = alpha;

@@ -43,6 +43,11 @@ void PollOrRearm(TWorker& w);
 // that reaches it (with helpers, on a share of what is left).
 void ArmNodeLimit(TWorker& w);
 
+// Every node notes its ply, for the deepest one the info lines report.
+inline void NoteDepth(TWorker& w, int ply) {
+  if (ply > w.SelDepth) w.SelDepth = ply;
+}
+
 inline void CountNode(TWorker& w) {
   w.Nodes++;
   if (--w.PollCountdown < 1) PollOrRearm(w);

@@ -86,6 +86,9 @@ struct TWorker {
   // Counted in 64 bits: a long analysis passes 2^32 nodes within an hour.
   u64 Nodes = 0;
   i32 PollCountdown = 0;
+  // The deepest ply a node of the current iteration has reached, quiescence
+  // included (the root is ply 1); the driver clears it per iteration.
+  i32 SelDepth = 0;
   // A helper's count as far as it has added it to the shared total.
   u64 PublishedNodes = 0;
   // The main worker's record of its last search's count over all workers
