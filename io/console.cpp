@@ -3,6 +3,8 @@
 // trimmed, and framing an output line.
 #include "io/console.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -13,6 +15,25 @@ TInputBuffer Input;
 namespace {
 
 std::recursive_mutex OutputMutex;
+
+// The debug log: its own lock, as the command loop logs what it reads while
+// the search thread writes.
+std::mutex LogMutex;
+std::FILE* LogFile = nullptr;
+
+// "2024-05-01 12:34:56.789", UTC.
+std::string LogTime() {
+  using namespace std::chrono;
+  const auto now = floor<milliseconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<milliseconds> time{now - day};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d.%03d", int(date.year()), unsigned(date.month()),
+                unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                int(time.seconds().count()), int(time.subseconds().count()));
+  return text;
+}
 
 // How often one look at the input may refill the buffer while it throws
 // away a line too long to keep: a bound on what one poll of the search can
@@ -111,8 +132,27 @@ TOutputLock::TOutputLock() { OutputMutex.lock(); }
 
 TOutputLock::~TOutputLock() { OutputMutex.unlock(); }
 
+bool SetDebugLog(const std::string& path) {
+  std::lock_guard<std::mutex> lock(LogMutex);
+  if (LogFile != nullptr) std::fclose(LogFile);
+  LogFile = nullptr;
+  if (path.empty() || path == "<empty>") return true;
+  LogFile = std::fopen(path.c_str(), "ab");
+  return LogFile != nullptr;
+}
+
+void LogLine(bool read, const std::string& text) {
+  std::lock_guard<std::mutex> lock(LogMutex);
+  if (LogFile == nullptr) return;
+  const std::string line = LogTime() + (read ? " < " : " > ") + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), LogFile);
+  // Flushed at once: the log of a session that ends badly is the one wanted.
+  std::fflush(LogFile);
+}
+
 void WriteLine(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(OutputMutex);
+  LogLine(false, text);
   std::string line;
   line.reserve(text.size() + 1);
   line += text;
@@ -135,7 +175,9 @@ std::string ReadLine(int n) {
   const size_t textLength = zero ? size_t(static_cast<const char*>(zero) - bytes) : size_t(n);
   std::string text(bytes, textLength);
   Discard(n);
-  return Trim(text);
+  text = Trim(text);
+  if (!text.empty()) LogLine(true, text);
+  return text;
 }
 
 bool InputEnded() {

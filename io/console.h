@@ -51,6 +51,16 @@ bool InputEnded();
 // available or has ended; returns at once when a line is already waiting.
 void WaitForInput(int timeoutMs);
 
+// From now on every line read (but empty ones) and every line written is
+// appended to the file at path, each after the UTC date and time to the
+// millisecond and its direction ("<" read, ">" written). "" or "<empty>"
+// ends the log; false when the file cannot be opened (then nothing is
+// logged).
+bool SetDebugLog(const std::string& path);
+// Appends a line to the log, if there is one (for output that does not go
+// through WriteLine).
+void LogLine(bool read, const std::string& text);
+
 // Milliseconds from a monotonic clock, as a wrapping 32-bit count.
 u32 TickCount();
 
