@@ -35,10 +35,13 @@ i32 ClockValue(const std::vector<std::string>& words, size_t at) {
   return value;
 }
 
-// A limit that is missing, unreadable or not above 0 is no limit.
-i32 LimitValue(const std::vector<std::string>& words, size_t at) {
+// A limit's value; one that is missing, unreadable or not above 0 reads as
+// 0 and marks the search as one that answers after its first iteration.
+i32 LimitValue(const std::vector<std::string>& words, size_t at, TSearchLimits& limits) {
   const i32 value = ClockValue(words, at);
-  return value > 0 ? value : 0;
+  if (value > 0) return value;
+  limits.ZeroLimit = true;
+  return 0;
 }
 
 // Whether the second move of the line may follow the first one here.
@@ -124,15 +127,18 @@ void ReadGoLimits(const std::string& line, TBoard& board, TSearchLimits& limits)
     if (ReadClockWord(words, i, limits)) {
       continue;
     } else if (w == "depth") {
-      const i32 depth = LimitValue(words, i + 1);
+      const i32 depth = LimitValue(words, i + 1, limits);
       limits.Depth = depth > MaxIterations ? MaxIterations : depth;
     } else if (w == "nodes") {
       u64 nodes = 0;
-      if (i + 1 < words.size() && ParseCount(words[i + 1], nodes)) limits.Nodes = nodes;
+      if (i + 1 < words.size() && ParseCount(words[i + 1], nodes) && nodes > 0)
+        limits.Nodes = nodes;
+      else
+        limits.ZeroLimit = true;
     } else if (w == "movetime") {
-      limits.MoveTime = LimitValue(words, i + 1);
+      limits.MoveTime = LimitValue(words, i + 1, limits);
     } else if (w == "mate") {
-      limits.Mate = LimitValue(words, i + 1);
+      limits.Mate = LimitValue(words, i + 1, limits);
     } else if (w == "infinite") {
       limits.Infinite = true;
     } else if (w == "ponder" || w == "Ponder") {
@@ -207,6 +213,7 @@ void FvCommand(TBoard& board) {
   // The one reply ended by CR LF. It goes out as bytes like every other
   // line: a text-mode C stream on Windows would turn it into CR CR LF.
   const std::string text = std::to_string(score) + "\r\n";
+  LogLine(false, std::to_string(score));
   TOutputLock output;
   WriteRaw(text.data(), int(text.size()));
 }

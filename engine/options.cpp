@@ -33,7 +33,14 @@ struct TOption {
   void (*Apply)() = nullptr;
   // Declared only by a program built with the tablebase library.
   bool NeedsTablebases = false;
+  // A value above the largest is said to be taken as the largest.
+  bool TellsWhenCapped = false;
 };
+
+constexpr TOption TellingWhenCapped(TOption o) {
+  o.TellsWhenCapped = true;
+  return o;
+}
 
 constexpr TOption Spin(const char* name, i32 TEngineOptions::*field, i64 min, i64 max, void (*apply)() = nullptr,
                        bool tablebases = false) {
@@ -86,6 +93,13 @@ void ApplyBookFile() {
   if (!OpeningBook.Open(path, reason)) WriteLine("info string BookFile " + path + " " + reason + ": playing without a book");
 }
 
+// A log that cannot be opened is said once, here; the engine goes on
+// without one.
+void ApplyDebugLog() {
+  const std::string& path = EngineOptions.DebugLogFile;
+  if (!SetDebugLog(path)) WriteLine("info string Debug Log File " + path + " cannot be opened: no log is written");
+}
+
 // The "uci" reply lists them in this order.
 const TOption Options[] = {
     Spin("Hash", &TEngineOptions::Hash, HashMinMiB, HashMaxMiB, ApplyHash),
@@ -94,7 +108,7 @@ const TOption Options[] = {
     Button("Clear Hash", ClearHash),
     Spin("MultiPV", &TEngineOptions::MultiPv, 1, MaxMultiPv),
     Check("UCI_Chess960", &TEngineOptions::Chess960),
-    Spin("Threads", &TEngineOptions::Threads, 1, MaxSearchThreads, ApplyThreads),
+    TellingWhenCapped(Spin("Threads", &TEngineOptions::Threads, 1, MaxSearchThreads, ApplyThreads)),
     Check("UCI_LimitStrength", &TEngineOptions::LimitStrength),
     Spin("UCI_Elo", &TEngineOptions::Elo, StrengthEloMin, StrengthEloMax),
     Spin("Skill Level", &TEngineOptions::SkillLevel, 0, SkillLevelMax),
@@ -105,6 +119,8 @@ const TOption Options[] = {
     Check("OwnBook", &TEngineOptions::OwnBook),
     Text("BookFile", &TEngineOptions::BookFile, ApplyBookFile, false),
     Check("Book Best Move", &TEngineOptions::BookBestMove),
+    Check("UCI_ShowWDL", &TEngineOptions::ShowWdl),
+    Text("Debug Log File", &TEngineOptions::DebugLogFile, ApplyDebugLog, false),
 };
 
 const TEngineOptions Defaults;
@@ -145,6 +161,9 @@ bool StoreValue(const TOption& o, bool hasValue, const std::string& text) {
       i32 n = 0;  // stays 0 when the text is not a number
       ParseInt32(text, n);
       EngineOptions.*o.Number = i32(std::clamp(i64(n), o.Min, o.Max));
+      if (o.TellsWhenCapped && i64(n) > o.Max)
+        WriteLine(std::string("info string ") + o.Name + " " + text + " is above the largest: taken as " +
+                  std::to_string(o.Max));
       return true;
     }
     case OptionType::Check:

@@ -38,4 +38,8 @@ struct TEngineOptions {
   bool OwnBook = false;
   std::string BookFile = "<empty>";
   bool BookBestMove = false;
+  // The info lines carry the chances of a win, a draw and a loss.
+  bool ShowWdl = false;
+  // A file that every line read and written is appended to, with the time.
+  std::string DebugLogFile = "<empty>";
 };

@@ -22,8 +22,10 @@ TSearchPlan PlanFor(const TSearchLimits& limits, const TBoard& board, const TEng
   plan.FixedDepth = false;
   plan.Workers = workers;
   plan.MultiPv = options.MultiPv;
+  plan.ShowWdl = options.ShowWdl;
   plan.Tb = ProbesFor(options);
   plan.Iterations = limits.Depth < 1 ? MaxIterations : (limits.Depth > MaxIterations ? MaxIterations : limits.Depth);
+  if (limits.ZeroLimit) plan.Iterations = 1;
   const u32 reserve = u32(options.MoveOverhead);
   plan.NodeLimit = limits.Nodes;
   plan.MoveTimeLimit = limits.MoveTime > 0 ? MoveTimeAllowance(limits.MoveTime, reserve) : NoTimeLimit;

@@ -70,6 +70,7 @@ int RootSearch(TWorker& w, int alpha, int beta, int depth, TRootMoves& rootList,
   TBoard& board = w.Board;
   // Only the main worker prints, and only it may read the allowances.
   const bool announces = w.IsMain() && !w.Plan->Silent;
+  const u32 startTime = w.Plan->StartTime;
   TPvLine saved;
   CopyLine(saved, best);
   best.Count = 0;
@@ -86,7 +87,9 @@ int RootSearch(TWorker& w, int alpha, int beta, int depth, TRootMoves& rootList,
 
   for (int i = 1; i <= rootList.Count; i++) {
     const Move m = rootList.Moves[i].MoveWord;
-    if (announces && depth > 20 && w.Clock.Budget > 3000) WriteCurrentMove(m, i);
+    // A GUI shows the move being searched only in a search long enough to
+    // need it: from its third second on.
+    if (announces && TickCount() - startTime >= CurrentMoveAfter) WriteCurrentMove(m, i);
     const bool givesCheck = GivesCheck(board, ci, m);
     const TExtension ext = ExtensionOf(board, m, givesCheck, true, pieces);
     MakeMove(side, m, board, undo);

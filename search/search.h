@@ -57,8 +57,6 @@ u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax
 // Whether a finished iteration's score proves a mate in at most moves
 // moves for the side to move.
 bool ProvesMateWithin(int score, int moves);
-// The first nine iterations of a short search stay silent.
-bool InfoLineDue(int iteration, u32 elapsed, u32 timeBudget);
 // With the normal allowance in force no iteration starts after 60 % of it.
 bool NormalAllowanceSpent(u32 elapsed, u32 timeBudget, u32 baseBudget);
 // A ponder or infinite search must not answer before the GUI does.

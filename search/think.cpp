@@ -30,12 +30,8 @@ u32 AllowanceFor(int scoreBefore, int previousScore, u32 baseBudget, u32 timeMax
 
 bool ProvesMateWithin(int score, int moves) { return score > MateThreshold && (MateScore - score) / 2 <= moves; }
 
-// The fractions of the allowance are compared exactly, in integers: a
+// The fraction of the allowance is compared exactly, in integers: a
 // floating-point 0.6 rounds differently on the 32-bit build's x87 unit.
-bool InfoLineDue(int iteration, u32 elapsed, u32 timeBudget) {
-  return iteration > 9 || 2 * u64(elapsed) > u64(timeBudget);
-}
-
 bool NormalAllowanceSpent(u32 elapsed, u32 timeBudget, u32 baseBudget) {
   return 10 * u64(elapsed) > 6 * u64(timeBudget) && timeBudget == baseBudget;
 }
@@ -134,18 +130,16 @@ void Iterate(TWorker& w) {
   TRootMoves& rootList = w.RootMoves;
   TPvLine& best = w.Best;
   const int iterations = plan.Iterations;
-  // A search with a limit of its own reports every iteration it finishes.
-  const bool reportAll = plan.Limits.HasSearchLimit() && !plan.FixedDepth;
   const int lineCount = plan.MultiPv < rootList.Count ? plan.MultiPv : rootList.Count;
 
   // The helpers search the same root from here on, until the stop flag;
   // not when the clock allows nothing beyond the first iteration, which
   // they could not help and only slow down with their start.
-  const bool helpers = SearchThreads.Count() > 1 && rootList.Count > 0 && clock.Max > 0;
+  const bool helpers = SearchThreads.Count() > 1 && rootList.Count > 0 && clock.Max > 0 && iterations > 1;
   if (helpers) SearchThreads.StartHelpers(w, iterations);
 
   bool waitable = false;
-  bool stopped = false, reported = false;
+  bool stopped = false;
   if (rootList.Count == 0) {
     best.Count = 0;
     if (!plan.Silent) WriteNoLegalMove(w.Board);
@@ -158,6 +152,7 @@ void Iterate(TWorker& w) {
     for (; i <= iterations; i++) {
       clock.Budget = AllowanceFor(scoreBefore, previousScore, clock.Base, clock.Max);
       scoreBefore = previousScore;
+      w.SelDepth = 0;
       if (lineCount <= 1)
         previousScore = RootSearch(w, -MateScore, MateScore, 2 * (i - 1));
       else
@@ -174,13 +169,12 @@ void Iterate(TWorker& w) {
       // counting, and a line must not show less than the count that ends
       // the search after it.
       const u64 nodes = NodesOfAllWorkers(w);
-      if (!plan.Silent && (reportAll || InfoLineDue(i, elapsed, clock.Budget))) {
-        reported = true;
+      if (!plan.Silent) {
         if (lineCount <= 1) {
           WriteInfo(w, i, elapsed, nodes, previousScore, best);
         } else {
           for (int k = 0; k < w.MultiPv.Count; k++) {
-            const TRootMove& r = rootList.Moves[w.MultiPv.Index[k]];
+            TRootMove& r = rootList.Moves[w.MultiPv.Index[k]];
             WriteInfo(w, i, elapsed, nodes, r.Score, r.Line, k + 1);
           }
         }
@@ -212,13 +206,11 @@ void Iterate(TWorker& w) {
   w.SearchNodes = stopped && clock.NodesAtStop != 0 ? clock.NodesAtStop : NodesOfAllWorkers(w);
   if (rootList.Count > 0) {
     const u32 elapsed = TickCount() - plan.StartTime;
-    // A node-limited search that stopped inside an iteration reports the
-    // count it stopped at, with the line as it stands. So does a search for
-    // the GUI that has printed nothing (its first nine iterations stay
-    // silent under a clock): a move must not come without its depth, score
-    // and nodes, which match runners record and GUIs show.
-    const bool nodeLimitStop = clock.LimitStop && plan.NodeLimit != 0 && stopped;
-    if (!plan.Silent && w.Report.Iterations > 0 && (nodeLimitStop || (!reported && !plan.FixedDepth)))
+    // A search that went on past its last line (stopped inside an
+    // iteration) prints that line again with the time and nodes of the
+    // answer, so that the GUI's last word matches what the move cost; a
+    // node-limited one shows the count it stopped at.
+    if (!plan.Silent && w.Report.Iterations > 0 && stopped)
       WriteStoppedLines(w, elapsed, w.SearchNodes, lineCount > 1);
     // A helper that finished a deeper iteration with a score no worse gives
     // the move (a multi-line search keeps its own lines).

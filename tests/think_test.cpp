@@ -30,16 +30,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-bool IsMoveText(const std::string& t) {
-  if (t.size() != 4 && t.size() != 5) return false;
-  for (int i : {0, 2})
-    if (t[i] < 'a' || t[i] > 'h' || t[i + 1] < '1' || t[i + 1] > '8') return false;
-  return t.size() == 4 || std::string("qrbn").find(t[4]) != std::string::npos;
-}
-
-// The fields of an "info depth " line, or Depth -1 when it is malformed:
-// depth, time, nodes, nps, score (cp or mate), pv with at least one move,
-// and a blank after the last move.
 struct TInfo {
   int Depth = -1;
   unsigned long Nodes = 0;
@@ -47,21 +37,12 @@ struct TInfo {
 };
 
 TInfo ParseInfo(const std::string& line) {
+  const TInfoLine parsed = ParseInfoLine(line);
   TInfo info;
-  if (line.empty() || line.back() != ' ') return info;
-  std::istringstream in(line);
-  std::vector<std::string> t;
-  for (std::string w; in >> w;) t.push_back(w);
-  const char* const keys[] = {"info", "depth", nullptr, "time", nullptr, "nodes", nullptr, "nps", nullptr, "score"};
-  if (t.size() < 14) return info;
-  for (size_t i = 0; i < 10; i++)
-    if (keys[i] != nullptr ? t[i] != keys[i] : !IsNumber(t[i])) return info;
-  if ((t[10] != "cp" && t[10] != "mate") || !IsNumber(t[11], true) || t[12] != "pv") return info;
-  for (size_t i = 13; i < t.size(); i++)
-    if (!IsMoveText(t[i])) return info;
-  info.Depth = std::stoi(t[2]);
-  info.Nodes = std::stoul(t[6]);
-  info.FirstMove = t[13];
+  if (parsed.Depth < 0) return info;
+  info.Depth = parsed.Depth;
+  info.Nodes = parsed.Nodes;
+  info.FirstMove = parsed.Pv[0];
   return info;
 }
 
@@ -83,7 +64,7 @@ TEST(ThinkRules, NodesPerSecondDividesFirst) {
   EXPECT_EQ(NodesPerSecond(0xFFFFFFFFu, 1), 4294967295000u);
 }
 
-TEST(ThinkRules, InfoLineFieldsInOrderEndingWithABlank) {
+TEST(ThinkRules, InfoLineFieldsInOrderWithoutATrailingBlank) {
   TBoard board;
   ASSERT_TRUE(SetPosition(StartFen, board));
   TPvLine line;
@@ -91,18 +72,32 @@ TEST(ThinkRules, InfoLineFieldsInOrderEndingWithABlank) {
   line.Moves[1] = TextToMove("e2e4", board);
   line.Moves[2] = MakeMoveWord(52, 36);
   line.Moves[3] = TextToMove("d2d4", board);  // beyond Count: not printed
-  EXPECT_EQ(InfoLine(11, 1000, 1234, 17, line), "info depth 11 time 1000 nodes 1234 nps 1000 score cp 17 pv e2e4 e7e5 ");
+  TInfoFields f;
+  f.Depth = 11;
+  f.SelDepth = 17;
+  f.Score = 17;
+  f.Nodes = 1234;
+  f.Hashfull = 3;
+  f.Time = 1000;
+  EXPECT_EQ(InfoLine(f, line),
+            "info depth 11 seldepth 17 score cp 17 nodes 1234 nps 1000 hashfull 3 time 1000 pv e2e4 e7e5");
   line.Count = 1;
-  EXPECT_EQ(InfoLine(3, 0, 77, MateScore - 2, line), "info depth 3 time 0 nodes 77 nps 0 score mate 1 pv e2e4 ");
+  f = TInfoFields();
+  f.Depth = 3;
+  f.SelDepth = 5;
+  f.MultiPv = 2;
+  f.Score = MateScore - 2;
+  f.ShowWdl = true;
+  f.Wdl = {1000, 0, 0};
+  f.Nodes = 77;
+  f.TbHits = 4;
+  EXPECT_EQ(InfoLine(f, line),
+            "info depth 3 seldepth 5 multipv 2 score mate 1 wdl 1000 0 0 nodes 77 nps 0 hashfull 0 tbhits 4 time 0 pv "
+            "e2e4");
+  EXPECT_EQ(ParseInfoLine(InfoLine(f, line)).TbHits, 4u);
 }
 
-TEST(ThinkRules, WhenTheLinesAppearAndTheIterationsStop) {
-  // Short searches keep their first nine iterations to themselves.
-  EXPECT_FALSE(InfoLineDue(9, 0, 1000));
-  EXPECT_TRUE(InfoLineDue(10, 0, 1000));
-  EXPECT_FALSE(InfoLineDue(1, 500, 1000));
-  EXPECT_TRUE(InfoLineDue(1, 501, 1000));
-  EXPECT_TRUE(InfoLineDue(1, 1, 1));
+TEST(ThinkRules, WhenTheIterationsStop) {
   // No new iteration after 60 % of the normal allowance.
   EXPECT_TRUE(NormalAllowanceSpent(601, 1000, 1000));
   EXPECT_FALSE(NormalAllowanceSpent(600, 1000, 1000));
@@ -225,13 +220,24 @@ std::vector<std::string> RunGo(TBoard& board, const std::string& go, const std::
   return lines;
 }
 
-TEST_F(ThinkRun, FixedDepthPrintsFromTheTenthIterationOn) {
+// Every iteration prints its line, with a deepest ply at least the depth's
+// own in a quiet position and a share of the table that fills as it goes.
+TEST_F(ThinkRun, EveryIterationPrintsItsLine) {
   Set("8/8/4k3/8/8/4K3/4P3/8 w - - 0 1");
   const std::vector<std::string> out = Run(11);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(ParseInfo(out[0]).Depth, 10) << out[0];
-  const TInfo last = ParseInfo(out[1]);
-  EXPECT_EQ(last.Depth, 11) << out[1];
+  ASSERT_EQ(out.size(), 11u);
+  int lastHashfull = 0;
+  for (size_t i = 0; i < out.size(); i++) {
+    const TInfoLine info = ParseInfoLine(out[i]);
+    ASSERT_EQ(info.Depth, int(i + 1)) << out[i];
+    EXPECT_GE(info.SelDepth, info.Depth) << out[i];
+    EXPECT_LE(info.SelDepth, MaxPly) << out[i];
+    EXPECT_GE(info.Hashfull, lastHashfull) << out[i];
+    EXPECT_LE(info.Hashfull, 1000) << out[i];
+    lastHashfull = info.Hashfull;
+  }
+  EXPECT_GT(lastHashfull, 0);
+  const TInfo last = ParseInfo(out.back());
   EXPECT_EQ(last.Nodes, worker.SearchNodes);
   EXPECT_EQ(last.FirstMove, MoveToText(line.Moves[1]));
   EXPECT_EQ(worker.Report.Iterations, 11);
@@ -315,7 +321,7 @@ TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
   // must be holding "bestmove" back then; it still answers "isready".
   const std::vector<std::string> out = RunGo(position, "go infinite", "info depth 64 ", {"isready", "stop"});
   EXPECT_EQ(SearchThreads.Main().Report.Iterations, MaxIterations);
-  int depth = 9;
+  int depth = 0;
   for (const std::string& l : out) {
     if (l.rfind("info depth ", 0) == 0) {
       EXPECT_EQ(ParseInfo(l).Depth, ++depth) << l;
@@ -327,7 +333,9 @@ TEST_F(ThinkRun, InfiniteSearchOutOfIterationsWaitsForTheGui) {
   EXPECT_EQ(out.back(), "bestmove d1d8");
 }
 
-TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
+// From its third second on, a search names each root move as it starts it,
+// in the form "info currmove M currmovenumber N".
+TEST_F(ThinkRun, SearchesPastThreeSecondsAnnounceEachRootMove) {
   Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
   static TRootMoves root;
   BuildRootMoves(board, root);
@@ -336,25 +344,28 @@ TEST_F(ThinkRun, LongSearchesAnnounceEachRootMove) {
   RootSearch(worker, -MateScore, MateScore, 2, root, line, true);
   const Move mate = line.Moves[1];
   struct Case {
-    int depth;
-    u32 budget;
+    u32 runFor;
     bool announced;
   };
-  const Case cases[] = {{22, 3001, true}, {22, 3000, false}, {20, 100000, false}};
+  const Case cases[] = {{CurrentMoveAfter + 50, true}, {CurrentMoveAfter - 500, false}, {0, false}};
+  const TSearchPlan* saved = worker.Plan;
   for (const Case& c : cases) {
-    worker.Clock.Budget = worker.Clock.Max = c.budget;
+    TSearchPlan plan;
+    plan.StartTime = TickCount() - c.runFor;
+    worker.Plan = &plan;
     MarkRootBest(root, mate);  // the mate first, so the rest is cut at once
     testing::internal::CaptureStdout();
-    RootSearch(worker, -MateScore, MateScore, c.depth, root, line, true);
+    RootSearch(worker, -MateScore, MateScore, 4, root, line, true);
     const std::vector<std::string> out = Lines(testing::internal::GetCapturedStdout());
+    worker.Plan = saved;
     if (!c.announced) {
-      EXPECT_TRUE(out.empty()) << c.depth << " " << c.budget;
+      EXPECT_TRUE(out.empty()) << c.runFor;
       continue;
     }
     ASSERT_EQ(out.size(), size_t(root.Count));
     for (int i = 1; i <= root.Count; i++)
       EXPECT_EQ(out[i - 1],
-                "info currmovenumber " + std::to_string(i) + " info currmove " + MoveToText(root.Moves[i].MoveWord));
+                "info currmove " + MoveToText(root.Moves[i].MoveWord) + " currmovenumber " + std::to_string(i));
     EXPECT_EQ(MoveToText(root.Moves[1].MoveWord), "d1d8");
   }
 }

@@ -141,6 +141,8 @@ TEST_F(UciTest, UciReplyIsExact) {
                                "option name OwnBook type check default false\n"
                                "option name BookFile type string default <empty>\n"
                                "option name Book Best Move type check default false\n"
+                               "option name UCI_ShowWDL type check default false\n"
+                               "option name Debug Log File type string default <empty>\n"
                                "uciok\n";
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";
@@ -903,10 +905,10 @@ TEST(UciQuit, QuitDuringASearchAnswersAndEndsTheProgram) {
   }
 }
 
-// A search under a clock keeps its first nine iterations silent, so a
-// short one may end before it printed anything: it then reports its last
-// finished iteration before "bestmove". A search that printed lines prints
-// no other: the depths only grow.
+// A search under a clock prints every iteration it finishes, the depths
+// growing one by one from 1; only the last line may repeat the depth before
+// it, when the search went on past it: that line shows the time and nodes
+// of the answer.
 TEST_F(LimitsTest, EveryTimedMoveComesWithAnInfoLine) {
   const char* const clocks[] = {"go wtime 30 btime 30", "go wtime 60 btime 60",  "go wtime 150 btime 150",
                                 "go wtime 400 btime 400", "go wtime 2000 btime 2000 winc 20 binc 20"};
@@ -917,18 +919,26 @@ TEST_F(LimitsTest, EveryTimedMoveComesWithAnInfoLine) {
       const TSearchTrace t = Search(position, go, 2000 + Prompt);
       ASSERT_FALSE(t.info.empty()) << position << " / " << go << ": no info line";
       EXPECT_GE(t.LastDepth(), 1) << t.info.back();
-      for (size_t i = 1; i < t.info.size(); i++)
-        EXPECT_GT(TSearchTrace::Number(t.info[i], "depth"), TSearchTrace::Number(t.info[i - 1], "depth")) << t.info[i];
+      EXPECT_EQ(TSearchTrace::Number(t.info[0], "depth"), 1) << t.info[0];
+      for (size_t i = 1; i < t.info.size(); i++) {
+        const long long depth = TSearchTrace::Number(t.info[i], "depth");
+        const long long before = TSearchTrace::Number(t.info[i - 1], "depth");
+        if (i + 1 == t.info.size() && depth == before) {
+          EXPECT_GE(TSearchTrace::Number(t.info[i], "nodes"), TSearchTrace::Number(t.info[i - 1], "nodes"));
+          EXPECT_GE(TSearchTrace::Number(t.info[i], "time"), TSearchTrace::Number(t.info[i - 1], "time"));
+        } else {
+          EXPECT_EQ(depth, before + 1) << t.info[i];
+        }
+      }
     }
   }
 }
 
-// The final line exactly, where nothing depends on the clock: an infinite
-// search, silent until depth 10, reads one waiting line per look at its
-// input (every 1024 nodes), so the "stop" behind a dozen "isready" ends it
-// near 13000 nodes, in iteration 9 or 10 of the start position. Its one
-// info line is the last finished iteration with the line of the move it
-// answers.
+// The final line, where nothing depends on the clock: an infinite search
+// reads one waiting line per look at its input (every 1024 nodes), so the
+// "stop" behind a dozen "isready" ends it near 13000 nodes, within its
+// first ten iterations. It has printed each finished iteration and, last,
+// the line of the move it answers again with the count at the answer.
 TEST_F(LimitsTest, AnInfiniteSearchStoppedEarlyReportsItsLastIteration) {
   engine.Send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   engine.Send("isready");
@@ -952,14 +962,17 @@ TEST_F(LimitsTest, AnInfiniteSearchStoppedEarlyReportsItsLastIteration) {
       info.push_back(l);
   }
   EXPECT_EQ(ready, 12);
-  ASSERT_EQ(info.size(), 1u) << (info.empty() ? std::string("no info line") : info.back());
-  const int depth = int(TSearchTrace::Number(info[0], "depth"));
-  EXPECT_GE(depth, 1) << info[0];
-  EXPECT_LT(depth, 10) << info[0];
+  ASSERT_GE(info.size(), 2u) << (info.empty() ? std::string("no info line") : info.back());
+  const std::string& last = info.back();
+  const int depth = int(TSearchTrace::Number(last, "depth"));
+  EXPECT_EQ(depth, TSearchTrace::Number(info[info.size() - 2], "depth")) << last;
+  EXPECT_EQ(size_t(depth), info.size() - 1) << last;
+  EXPECT_LT(depth, 10) << last;
+  EXPECT_GT(TSearchTrace::Number(last, "nodes"), TSearchTrace::Number(info[info.size() - 2], "nodes")) << last;
   const std::string move = best.substr(9, best.find(' ', 9) - 9);
-  const size_t pv = info[0].find(" pv ");
-  ASSERT_NE(pv, std::string::npos) << info[0];
-  EXPECT_EQ(info[0].substr(pv + 4, move.size() + 1), move + " ") << info[0] << " / " << best;
+  const size_t pv = last.find(" pv ");
+  ASSERT_NE(pv, std::string::npos) << last;
+  EXPECT_EQ(last.substr(pv + 4, move.size()), move) << last << " / " << best;
 }
 
 // "isready" during an infinite search is answered at once, both while it

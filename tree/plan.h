@@ -41,9 +41,13 @@ struct TSearchLimits {
   i32 SearchMoveCount = 0;
   Move SearchMoves[MaxMoves];
 
-  // A depth, node, move-time or mate limit: such a search reports every
-  // finished iteration, where a clocked one keeps its first ones silent.
-  bool HasSearchLimit() const { return Depth > 0 || Nodes > 0 || MoveTime > 0 || Mate > 0; }
+  // Set when one of those limits was given as 0 or less (or unreadable, or
+  // without a value): the search answers as soon as its first iteration is
+  // done, as a GUI that sends "go movetime 0" expects.
+  bool ZeroLimit = false;
+
+  // A depth, node, move-time or mate limit: such a search keeps no clock.
+  bool HasSearchLimit() const { return Depth > 0 || Nodes > 0 || MoveTime > 0 || Mate > 0 || ZeroLimit; }
 };
 
 struct TSearchPlan {
@@ -67,6 +71,8 @@ struct TSearchPlan {
   bool FixedDepth = true;
   // Writes no "info" lines (the bench prints its own summary).
   bool Silent = false;
+  // The info lines carry the chances of a win, a draw and a loss.
+  bool ShowWdl = false;
   TTbProbes Tb;
   // The moment the search started, for every time it measures.
   u32 StartTime = 0;
