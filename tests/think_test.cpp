@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/move.h"
+#include "movegen/legalmoves.h"
 #include "io/console.h"
 #include "engine/uci.h"
 #include "search/info.h"
@@ -158,6 +160,79 @@ TEST(ThinkRules, BestLineAlwaysStartsWithARootMove) {
     KeepBestLineInRoot(root, line, c.fresh);
     EXPECT_EQ(line.Count, c.keptCount) << c.what;
     EXPECT_EQ(line.Moves[1], c.keptFirst) << c.what;
+  }
+}
+
+// The printed line goes on where the tree's stops with the table's moves,
+// each checked where it is played, and ends where the game would: here the
+// table holds a knight shuffle, which repeats the start position.
+TEST(FullLines, FollowTheTableToTheEndOfTheGame) {
+  const char* const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  const auto storeShuffle = [&](const char* fen, const char* wrongAt) {
+    TTClear(TTBuckets);
+    TBoard board;
+    SetPosition(fen, board);
+    TUndo undo;
+    for (const char* text : shuffle) {
+      const Move m = TextToMove(text, board);
+      // A move of another position (a key collision) where asked.
+      TTStore(board, 0, 10, BoundExact, wrongAt == std::string(text) ? TextToMove("e7e5", board) : m,
+              TTCurrentAge(), false, 0, 0);
+      SaveState(board, undo);
+      PlayMove(board, m, undo);
+    }
+  };
+  struct Case {
+    const char* what;
+    const char* position;     // a position line
+    const char* treeLine;     // the tree's moves
+    const char* wrongTableAt;  // the shuffle move the table gets wrong
+    int maxLength;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a third time at the start", "position startpos", "", "", 64, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8"},
+      {"the game's own repetitions count", "position startpos moves g1f3 g8f6 f3g1 f6g8", "", "", 64,
+       "g1f3 g8f6 f3g1 f6g8"},
+      {"the tree's part ends at a repetition too", "position startpos moves g1f3 g8f6 f3g1 f6g8",
+       "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6", "", 64, "g1f3 g8f6 f3g1 f6g8"},
+      {"the fifty-move rule", "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 97 60", "", "",
+       64, "g1f3 g8f6 f3g1"},
+      {"the table's move of another position", "position startpos", "g1f3", "f3g1", 64, "g1f3 g8f6"},
+      {"a tree move that is not legal", "position startpos", "g1f3 e2e4 f3g1", "", 64, "g1f3"},
+      {"the length bound", "position startpos", "g1f3", "", 5, "g1f3 g8f6 f3g1 f6g8 g1f3"},
+  };
+  for (const Case& c : cases) {
+    storeShuffle(StartFen, c.wrongTableAt);
+    TBoard board;
+    HandleCommand(c.position, board);
+    TPvLine tree;
+    tree.Count = 0;
+    {
+      TBoard played = board;
+      std::istringstream in(c.treeLine);
+      TUndo undo;
+      // Illegal moves are kept as their move words: the line must drop them.
+      for (std::string text; in >> text;) {
+        const Move m = TextToMove(text, played);
+        tree.Moves[++tree.Count] = m;
+        if (FindLegalMove(played, text) != 0) {
+          SaveState(played, undo);
+          PlayMove(played, m, undo);
+        }
+      }
+    }
+    const u64 key = board.Key;
+    const int history = board.HistoryCount;
+    const TPvLine full = FullLine(board, tree, c.maxLength);
+    std::string got;
+    for (int i = 1; i <= full.Count; i++) {
+      if (i > 1) got += ' ';
+      got += MoveToText(full.Moves[i]);
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
+    EXPECT_EQ(board.Key, key) << c.what;
+    EXPECT_EQ(board.HistoryCount, history) << c.what;
   }
 }
 
