@@ -116,7 +116,10 @@ int RootSearch(TWorker& w, int alpha, int beta, int depth, TRootMoves& rootList,
         score = -AlphaBeta(w, -alpha - 1, -alpha, r, 2, child);
         if (score > alpha && !w.Stopped()) {
           // A new best move takes the larger allowance.
-          if (mainLine && w.IsMain()) w.Clock.Budget = w.Clock.Max;
+          if (mainLine && w.IsMain()) {
+            w.Clock.Budget = w.Clock.Max;
+            PublishDeadline(w);
+          }
           SetPly(w, 2, true, 0, false, m, 0);
           score = -AlphaBeta(w, -beta, -alpha, r - 2, 2, child);
         }

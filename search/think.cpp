@@ -132,11 +132,12 @@ void Iterate(TWorker& w) {
   const int iterations = plan.Iterations;
   const int lineCount = plan.MultiPv < rootList.Count ? plan.MultiPv : rootList.Count;
 
-  // The helpers search the same root from here on, until the stop flag;
-  // not when the clock allows nothing beyond the first iteration, which
-  // they could not help and only slow down with their start.
+  // The helpers search the same root once the first iteration is done,
+  // until the stop flag: that iteration, which the clock cannot end, runs
+  // alone, so that many threads on few processors cannot hold it up. Not
+  // when the clock allows nothing beyond it: they could not help.
   const bool helpers = SearchThreads.Count() > 1 && rootList.Count > 0 && clock.Max > 0 && iterations > 1;
-  if (helpers) SearchThreads.StartHelpers(w, iterations);
+  bool helpersStarted = false;
 
   bool waitable = false;
   bool stopped = false;
@@ -151,6 +152,7 @@ void Iterate(TWorker& w) {
     int i = 1;
     for (; i <= iterations; i++) {
       clock.Budget = AllowanceFor(scoreBefore, previousScore, clock.Base, clock.Max);
+      PublishDeadline(w);
       scoreBefore = previousScore;
       w.SelDepth = 0;
       if (lineCount <= 1)
@@ -192,6 +194,14 @@ void Iterate(TWorker& w) {
         break;
       }
       ArmNodeLimit(w);
+      if (helpers && !helpersStarted) {
+        // The next iteration's deadline first: woken helpers may keep the
+        // main worker's thread from a processor for a while.
+        clock.Budget = AllowanceFor(scoreBefore, previousScore, clock.Base, clock.Max);
+        PublishDeadline(w);
+        SearchThreads.StartHelpers(w, iterations);
+        helpersStarted = true;
+      }
     }
     if (i > iterations) waitable = true;
     if (clock.LimitStop) waitable = true;
@@ -200,7 +210,7 @@ void Iterate(TWorker& w) {
   }
 
   // The helpers stop with the flag; the answer does not wait for them.
-  if (helpers) shared.Stop.store(true);
+  if (helpersStarted) shared.Stop.store(true);
   // The count of every worker, or the one at which the search stopped (the
   // nodes visited after it only return).
   w.SearchNodes = stopped && clock.NodesAtStop != 0 ? clock.NodesAtStop : NodesOfAllWorkers(w);
@@ -214,7 +224,7 @@ void Iterate(TWorker& w) {
       WriteStoppedLines(w, elapsed, w.SearchNodes, lineCount > 1);
     // A helper that finished a deeper iteration with a score no worse gives
     // the move (a multi-line search keeps its own lines).
-    if (helpers && lineCount <= 1 && w.Report.Iterations > 0 && TakeDeeperHelper(w) && !plan.Silent)
+    if (helpersStarted && lineCount <= 1 && w.Report.Iterations > 0 && TakeDeeperHelper(w) && !plan.Silent)
       WriteInfo(w, w.Report.Iterations, elapsed, w.SearchNodes, w.Report.Score, best);
   }
 

@@ -96,6 +96,7 @@ void TSearchThreads::BeginSearch(TWorker& main, const TSearchPlan& plan, bool cl
   plan_ = plan;
   if (clearFlags) ClearFlags();
   shared_.HelperNodes.store(0);
+  shared_.Deadline.store(NoTimeLimit);
   main.Plan = &plan_;
   main.Shared = &shared_;
 }

@@ -88,6 +88,11 @@ struct TSearchShared {
   std::atomic<bool> PonderHit{false};
   std::atomic<bool> Quit{false};
   std::atomic<u64> HelperNodes{0};
+  // The milliseconds after the start at which the clock ends the search, as
+  // the main worker last set its allowance (NoTimeLimit while none holds):
+  // the helpers look at it too, so that the search ends on time when the
+  // main worker's thread waits for a processor behind many others.
+  std::atomic<u32> Deadline{NoTimeLimit};
 
   // Sets a flag and wakes a search that waits for the GUI.
   void Signal(std::atomic<bool>& flag) {

@@ -28,6 +28,13 @@ void TakePonderHit(TWorker& w) {
 
 }  // namespace
 
+void PublishDeadline(TWorker& w) {
+  u32 deadline = NoTimeLimit;
+  if (!w.InFirstIteration && !w.Plan->FixedDepth)
+    deadline = w.Clock.Budget < w.Plan->MoveTimeLimit ? w.Clock.Budget : w.Plan->MoveTimeLimit;
+  w.Shared->Deadline.store(deadline, std::memory_order_relaxed);
+}
+
 void ArmNodeLimit(TWorker& w) {
   const u64 limit = w.Plan->NodeLimit;
   if (limit == 0 || w.InFirstIteration) return;
@@ -50,6 +57,8 @@ void PollOrRearm(TWorker& w) {
     w.Shared->HelperNodes.fetch_add(w.Nodes - w.PublishedNodes, std::memory_order_relaxed);
     w.PublishedNodes = w.Nodes;
     w.PollCountdown = PollInterval;
+    if (TickCount() - w.Plan->StartTime >= w.Shared->Deadline.load(std::memory_order_relaxed))
+      w.Shared->Stop.store(true, std::memory_order_relaxed);
     return;
   }
   TSearchShared& shared = *w.Shared;
@@ -59,6 +68,7 @@ void PollOrRearm(TWorker& w) {
     // search at this very look.
     TakePonderHit(w);
     if (ClockEndsSearch(w, TickCount())) shared.Stop.store(true, std::memory_order_relaxed);
+    PublishDeadline(w);
     w.PollCountdown = PollInterval;
   } else {
     w.PollCountdown = 50000;  // nothing to look at: come back rarely

@@ -39,6 +39,11 @@ inline void SingleMoveLine(TPvLine& line, Move m) {
 // count to the shared total.
 void PollOrRearm(TWorker& w);
 
+// The main worker makes its allowance in force (and the move time) the
+// deadline the helpers watch; none while the first iteration runs, which the
+// clock never ends, or in a fixed-depth search.
+void PublishDeadline(TWorker& w);
+
 // Where a node limit is set, the main worker's next poll falls on the node
 // that reaches it (with helpers, on a share of what is left).
 void ArmNodeLimit(TWorker& w);
