@@ -73,7 +73,6 @@ struct TSetup {
   u8 RookFiles[2];       // files named by X-FEN or Shredder-FEN letters, bit f for file f
   i32 EpSquare;
   i32 Rule50;
-  bool Broken;  // a piece fell off the board or onto an occupied square
 };
 
 int PieceFromLetter(char c) {
@@ -96,35 +95,36 @@ int PieceFromLetter(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads the placement. Returns the index (from 0) of the character where the
-// placement was complete, or one past the last character read; the side to
-// move is expected two characters further on.
-size_t ReadPlacement(const std::string& text, TSetup& setup) {
-  int t = 56, row = 8;
-  size_t at = 0;
-  while (at < text.size() && row != 0) {
-    const char c = text[at];
-    if (c == ' ') {
-      at++;
-      continue;
+// Reads the placement: eight ranks from the eighth down, split by '/', each
+// of exactly eight squares given by piece letters and the digits 1 to 8.
+// False for anything else.
+bool ReadPlacement(const std::string& word, TSetup& setup) {
+  int rank = 7, file = 0;
+  for (const char c : word) {
+    if (c == '/') {
+      if (file != 8 || rank == 0) return false;
+      rank--;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      file += c - '0';
+      if (file > 8) return false;
+    } else if (const int piece = PieceFromLetter(c); piece != 0 && file < 8) {
+      setup.Squares[8 * rank + file++] = piece;
+    } else {
+      return false;
     }
-    if (c >= '1' && c <= '8') {
-      t += c - '0';
-      if (t > 64) t = 64;  // every square past h8 behaves alike; keeps t small
-    } else if (c == '/') {
-      row--;
-      t = row > 0 ? 8 * (row - 1) : 0;
-    } else if (const int piece = PieceFromLetter(c); piece != 0) {
-      if (t > 63 || setup.Squares[t] != 0)
-        setup.Broken = true;
-      else
-        setup.Squares[t] = piece;
-      t++;
-    }
-    if (t >= 8 && row == 1) return at;
-    at++;
   }
-  return at;
+  return rank == 0 && file == 8;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The word of text that starts at or after `at`: [begin, end).
+void NextWord(const std::string& text, size_t at, size_t& begin, size_t& end) {
+  begin = at;
+  while (begin < text.size() && IsBlank(text[begin])) begin++;
+  end = begin;
+  while (end < text.size() && !IsBlank(text[end])) end++;
 }
 
 // The letters KQkq count wherever they stand before the half-move clock;
@@ -174,18 +174,6 @@ int SquareOf(const TSetup& setup, int piece) {
   return -1;
 }
 
-// Material a game can reach: at most 8 pawns, and no more pieces beyond the
-// initial set than pawns have gone missing to promote.
-bool MaterialReachable(const TSetup& setup, int sign) {
-  auto excess = [&](int piece, int initial) {
-    const int n = PieceCountOf(setup, sign * piece);
-    return n > initial ? n - initial : 0;
-  };
-  const int pawns = PieceCountOf(setup, sign * Pawn);
-  const int promoted = excess(Knight, 2) + excess(Bishop, 2) + excess(Rook, 2) + excess(Queen, 1);
-  return pawns <= 8 && promoted <= 8 - pawns;
-}
-
 // Whether `attacker` attacks sq in the set-up, read from the mailbox alone.
 bool SetupAttacks(const TSetup& setup, int attacker, int sq) {
   const int sign = attacker == White ? 1 : -1;
@@ -208,17 +196,35 @@ bool SetupAttacks(const TSetup& setup, int attacker, int sq) {
   return false;
 }
 
-bool SetupAcceptable(const TSetup& setup) {
-  if (setup.Broken) return false;
-  if (PieceCountOf(setup, King) != 1 || PieceCountOf(setup, -King) != 1) return false;
-  for (int f = 0; f < 8; f++) {
-    if (setup.Squares[f] == Pawn || setup.Squares[f] == -Pawn) return false;
-    if (setup.Squares[56 + f] == Pawn || setup.Squares[56 + f] == -Pawn) return false;
+// Why the engine cannot search the set-up, or empty when it can. The kind
+// bound keeps every count inside the material keys, promotions included.
+std::string SetupFault(const TSetup& setup) {
+  static const char* const SideName[2] = {"white", "black"};
+  static const char* const KindName[6] = {"", "pawns", "knights", "bishops", "rooks", "queens"};
+  for (int side = 0; side < 2; side++) {
+    const int sign = side == White ? 1 : -1;
+    const int kings = PieceCountOf(setup, sign * King);
+    if (kings != 1) return std::string(SideName[side]) + " has " + std::to_string(kings) + " kings, not one";
   }
-  if (!MaterialReachable(setup, 1) || !MaterialReachable(setup, -1)) return false;
+  for (int f = 0; f < 8; f++) {
+    if (setup.Squares[f] == Pawn || setup.Squares[f] == -Pawn ||
+        setup.Squares[56 + f] == Pawn || setup.Squares[56 + f] == -Pawn)
+      return "a pawn stands on the first or the last rank";
+  }
+  for (int side = 0; side < 2; side++) {
+    const int sign = side == White ? 1 : -1;
+    for (int piece = Pawn; piece <= Queen; piece++) {
+      const int n = PieceCountOf(setup, sign * piece);
+      if (n > MaxSetupKind)
+        return std::string(SideName[side]) + " has " + std::to_string(n) + " " + KindName[piece] + ", more than " +
+               std::to_string(MaxSetupKind) + " of one kind";
+    }
+  }
   const int waiting = setup.SideToMove ^ 1;
   const int waitingKing = SquareOf(setup, waiting == White ? King : -King);
-  return !SetupAttacks(setup, setup.SideToMove, waitingKing);
+  if (SetupAttacks(setup, setup.SideToMove, waitingKing))
+    return std::string("the side not to move (") + SideName[waiting] + ") is in check";
+  return std::string();
 }
 
 // The rook square of each right the text claims, -1 where it claims none or
@@ -324,18 +330,24 @@ void ApplySetup(const TSetup& setup, bool kingTakesRook, TBoard& board) {
 
 }  // namespace
 
-bool SetPosition(const std::string& fen, TBoard& board, bool kingTakesRook) {
+bool SetPosition(const std::string& fen, TBoard& board, bool kingTakesRook, std::string* refusal) {
   const std::string text = fen.size() < 10 ? std::string(StartFen) : fen;
+  auto refuse = [refusal](const std::string& why) {
+    if (refusal != nullptr) *refusal = why;
+    return false;
+  };
   TSetup setup{};
-  setup.SideToMove = White;
   setup.EpSquare = -1;
-  const size_t stop = ReadPlacement(text, setup);
-  const size_t sideAt = stop + 2;
-  if (sideAt < text.size() && (text[sideAt] == 'w' || text[sideAt] == 'b')) {
-    setup.SideToMove = text[sideAt] == 'w' ? White : Black;
-    ReadStateFields(text, sideAt + 1, setup);
-  }
-  if (!SetupAcceptable(setup)) return false;
+  size_t begin, end;
+  NextWord(text, 0, begin, end);
+  if (!ReadPlacement(text.substr(begin, end - begin), setup))
+    return refuse("the placement is not eight ranks of eight squares");
+  NextWord(text, end, begin, end);
+  const std::string side = text.substr(begin, end - begin);
+  if (side != "w" && side != "b") return refuse("the side to move is not w or b");
+  setup.SideToMove = side == "w" ? White : Black;
+  ReadStateFields(text, end, setup);
+  if (const std::string fault = SetupFault(setup); !fault.empty()) return refuse(fault);
   ApplySetup(setup, kingTakesRook, board);
   return true;
 }

@@ -76,16 +76,24 @@ constexpr int CastleRookTo(int side, int wing) { return (side == White ? 0 : 56)
 void ClearBoard(TBoard& board);
 void PutPiece(int side, int piece, int sq, TBoard& board);
 
+// The most pieces of one kind (pawns included) a side may have in a set-up.
+constexpr int MaxSetupKind = 10;
+
 // Sets the board from a FEN text (a text shorter than 10 characters gives
-// the start position). A text that describes no reachable, consistent
-// position is refused: the board keeps its previous position and the
-// result is false. The castling field may name rights by the letters KQkq
+// the start position). Any position the engine can search is taken, however
+// unlikely in a game. Refused are: a placement (the first word) that is not
+// eight ranks of eight squares, a side field other than w or b, a side
+// without exactly one king, a pawn on the first or last rank, more than
+// MaxSetupKind of one kind on one side, and the side not to move in check.
+// A refused text leaves the board as it was; the result is then false and
+// the reason, when asked for, is written to *refusal as a short sentence.
+// The castling field may name rights by the letters KQkq
 // (the outermost rook of that wing) or by the rook's file (X-FEN and
 // Shredder-FEN). With kingTakesRook (the protocol's Chess960 mode) every
 // castling is written as the king moving onto its own rook; without it only
 // castlings other than from e1/e8 with a corner rook are, the standard ones
 // staying a king move of two files.
-bool SetPosition(const std::string& text, TBoard& board, bool kingTakesRook = false);
+bool SetPosition(const std::string& text, TBoard& board, bool kingTakesRook = false, std::string* refusal = nullptr);
 
 void SaveState(const TBoard& board, TUndo& undo);
 void MakeMove(int side, Move m, TBoard& board, TUndo& undo);

@@ -44,11 +44,16 @@ constexpr TCastleKeys MakeCastleKeys() {
   return t;
 }
 
-constexpr SignedArray<u32[11], -5, 5> MakeMaterialKeys() {
-  SignedArray<u32[11], -5, 5> t{};
+constexpr SignedArray<u32[MaxKindCount + 1], -5, 5> MakeMaterialKeys() {
+  SignedArray<u32[MaxKindCount + 1], -5, 5> t{};
+  // The keys of counts up to 10 come first from their own stream, so that
+  // the signatures of ordinary material never change with the table's size.
   TSplitMix rng{0x3C6EF372FE94F82BULL};
   for (int p = -5; p <= 5; p++)
     for (int n = 0; n <= 10; n++) t[p][n] = u32(rng.Next() >> 32);
+  TSplitMix more{0xA54FF53A5F1D36F1ULL};
+  for (int p = -5; p <= 5; p++)
+    for (int n = 11; n <= MaxKindCount; n++) t[p][n] = u32(more.Next() >> 32);
   return t;
 }
 
@@ -58,7 +63,7 @@ constexpr TCastleKeys CastleKeys = MakeCastleKeys();
 }  // namespace
 
 SignedArray<u64[64], -6, 6> ZobristPiece = MakePieceKeys();
-SignedArray<u32[11], -5, 5> ZobristMat = MakeMaterialKeys();
+SignedArray<u32[MaxKindCount + 1], -5, 5> ZobristMat = MakeMaterialKeys();
 
 #define ROW(side, i) PawnKeys.v[side][i], PawnKeys.v[side][i + 1], PawnKeys.v[side][i + 2], PawnKeys.v[side][i + 3]
 #define ROW16(side, i) ROW(side, i), ROW(side, i + 4), ROW(side, i + 8), ROW(side, i + 12)

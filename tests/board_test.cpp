@@ -147,12 +147,10 @@ TEST(SetPositionReader, TolerantCases) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 1234 1", White, 0, -1, 123},
       {"4k3/8/8/8/8/8/8/4K3 w - - 5x 1", White, 0, -1, 5},
       {"4k3/8/8/8/8/8/8/4K3 w", White, 0, -1, 0},
-      {"4k3/8/8/8/8/8/8/4K3 x KQkq - 7", White, 0, -1, 0},  // no side letter: the rest is skipped
-      {"4k3/8/8/8/8/8/8/4K3", White, 0, -1, 0},
-      {"4k3/8/8/8/8/8/8/4K3   w - - 3", White, 0, -1, 0},   // side letter not where expected
+      {"4k3/8/8/8/8/8/8/4K3   w - - 3", White, 0, -1, 3},
+      {"4k3/8/8/8/8/8/8/4K3\tb\t-\t-\t4", Black, 0, -1, 4},
       {"4k3/8/8/8/8/8/8/R3K2R w zKQ?kq - 9", White, 3, -1, 9},
-      {"4k3 / 8/8/8/8/8/8/4K3 b - - 0 1", Black, 0, -1, 0},  // blanks inside the placement
-      {"4k3/8/8/8/8/8/8/4K39 w - - 0 1", White, 0, -1, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 300 1", White, 0, -1, 300},
   };
   static TBoard b;
   for (const Case& c : cases) {
@@ -243,39 +241,56 @@ TEST(SetPositionReader, CastlingFieldForms) {
   EXPECT_EQ(b.EpSquare, Sq("e3"));
 }
 
-TEST(SetPositionReader, RefusesWhatNoGameReaches) {
+// Only what the engine cannot search is refused, each with its reason; the
+// board then keeps its previous position.
+TEST(SetPositionReader, RefusesOnlyWhatCannotBeSearched) {
   struct Case {
     const char* fen;
-    bool accepted;
+    const char* refusal;  // nullptr when accepted
   };
+  const char* const placement = "the placement is not eight ranks of eight squares";
+  const char* const side = "the side to move is not w or b";
   const Case cases[] = {
-      {"8/8/8/8/8/8/8/4K3 w - - 0 1", false},                  // no black king
-      {"4k3/8/8/8/8/8/8/8 w - - 0 1", false},                  // no white king
-      {"4k3/8/8/8/8/8/8/4K2K w - - 0 1", false},               // two white kings
-      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", false},               // pawn on the eighth rank
-      {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", false},               // pawn on the first rank
-      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", false},        // nine pawns
-      {"4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1", false},       // a second queen with every pawn left
-      {"4k3/8/8/8/8/P7/1PPPPPPP/NNN1K3 w - - 0 1", false},     // a third knight, all eight pawns
-      {"4k3/8/8/8/8/8/1PPPPPPP/NNN1K3 w - - 0 1", true},       // a third knight, one pawn gone
-      {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", false},               // the side not to move is in check
-      {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", false},              // likewise, by a queen
-      {"n3k3/7NN/8/8/8/8/8/4K3 w - - 0 1", false},             // a rank spilling onto an occupied square
-      {"4k2n1N/8/8/8/8/8/8/4K3 w - - 0 1", false},             // a piece past h8
-      {"4k3/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", true},            // seven queens, no pawns
-      {"NNNNkNNN/8/8/8/8/8/8/NNNK4 w - - 0 1", true},          // ten knights: reachable
-      {"4k3/8/8/8/8/8/8/4K2r w - - 0 1", true},                // the side to move may be in check
-      {"4k3/7NN/8/8/8/8/8/4K3 w - - 0 1", true},               // spills onto a8, which is empty
+      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "black has 0 kings, not one"},
+      {"4k3/8/8/8/8/8/8/8 w - - 0 1", "white has 0 kings, not one"},
+      {"4k3/8/8/8/8/8/8/4K2K w - - 0 1", "white has 2 kings, not one"},
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn stands on the first or the last rank"},
+      {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "a pawn stands on the first or the last rank"},
+      {"4k3/pppppppp/ppp5/8/8/8/8/4K3 w - - 0 1", "black has 11 pawns, more than 10 of one kind"},
+      {"NNNNkNNN/N7/8/8/8/8/8/NNNK4 w - - 0 1", "white has 11 knights, more than 10 of one kind"},
+      {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "the side not to move (white) is in check"},
+      {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", "the side not to move (black) is in check"},
+      {"n3k3/7NN/8/8/8/8/8/4K3 w - - 0 1", placement},   // a rank of nine squares
+      {"4k3/7NN/8/8/8/8/8/4K3 w - - 0 1", placement},
+      {"4k2n1N/8/8/8/8/8/8/4K3 w - - 0 1", placement},
+      {"4k2/8/8/8/8/8/8/4K3 w - - 0 1", placement},       // a rank of seven
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", placement},         // seven ranks
+      {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", placement},     // nine
+      {"4k3 / 8/8/8/8/8/8/4K3 b - - 0 1", placement},     // blanks inside
+      {"4k3/8/8/8/8/8/8/4K39 w - - 0 1", placement},
+      {"4k3/8/8/8/8/8/8/4K2X w - - 0 1", placement},
+      {"4k3/8/8/8/8/8/8/4K3 x KQkq - 7", side},
+      {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", side},
+      {"4k3/8/8/8/8/8/8/4K3", side},
+      // Accepted, however unlikely in a game.
+      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", nullptr},   // nine pawns
+      {"4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1", nullptr},  // a second queen with every pawn left
+      {"NNNNkNNN/8/8/8/8/8/8/NNNK4 w - - 0 1", nullptr},    // ten knights
+      {"qqqqkqqq/qqq5/8/8/8/8/QQQ5/QQQQKQQQ w - - 0 1", nullptr},  // ten queens a side
+      {"4k3/8/8/8/8/8/8/4K2r w - - 0 1", nullptr},          // the side to move may be in check
   };
   static TBoard b, before;
   for (const Case& c : cases) {
     ASSERT_TRUE(SetPosition("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 7 1", b));
     before = b;
-    EXPECT_EQ(SetPosition(c.fen, b), c.accepted) << c.fen;
-    if (c.accepted)
+    std::string refusal;
+    EXPECT_EQ(SetPosition(c.fen, b, false, &refusal), c.refusal == nullptr) << c.fen;
+    if (c.refusal == nullptr) {
       EXPECT_TRUE(BoardConsistent(b)) << c.fen;
-    else
+    } else {
+      EXPECT_EQ(refusal, c.refusal) << c.fen;
       EXPECT_TRUE(SameBoard(b, before)) << c.fen;
+    }
   }
 }
 
