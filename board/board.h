@@ -7,9 +7,10 @@
 #include "core/types.h"
 
 constexpr int KeyHistorySize = 4097;
-// Moves a "position " line may play from one set-up: the rest of the key
+// Keys the moves of a "position " line may fill: the rest of the key
 // history is kept for the deepest search (64 plies with null moves and
-// extensions fit twice over).
+// extensions fit twice over). A longer game drops the keys no repetition
+// can reach any more.
 constexpr int MaxGameMoves = KeyHistorySize - 1 - 128;
 
 struct TBoard {

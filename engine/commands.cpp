@@ -1,5 +1,7 @@
 // The UCI command dispatcher: identification, the options, positions with
 // their moves, and the hand-over to the search and diagnostic commands.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,12 +9,16 @@
 #include "board/move.h"
 #include "io/console.h"
 #include "movegen/legalmoves.h"
+#include "engine/modes.h"
 #include "engine/options.h"
 #include "engine/uci.h"
 #include "search/threads.h"
 #include "store/tt.h"
 
 namespace {
+
+// More plies back than the fifty-move rule ever looks for a repetition.
+constexpr int RepetitionReach = 128;
 
 bool StartsWith(const std::string& s, const char* literal) { return s.rfind(literal, 0) == 0; }
 
@@ -39,21 +45,44 @@ void PositionCommand(const std::string& line, TBoard& board) {
   const std::string moves = movesAt == std::string::npos ? std::string() : line.substr(movesAt + 5);
   const size_t fenAt = head.find("fen ");
   const std::string fen = fenAt == std::string::npos ? std::string() : head.substr(fenAt + 4);
-  // Moves written for a position the board refused would be played on the
-  // previous one, so they are dropped with it.
-  if (!SetPosition(fen, board, EngineOptions.Chess960)) return;
-  ApplyMoves(board, moves);
+  // A refusal is said at once and then stands until a position is taken:
+  // searching the previous position instead would answer a move the GUI
+  // cannot play on the board it shows.
+  std::string refusal;
+  if (SetPosition(fen, board, EngineOptions.Chess960, &refusal)) refusal = ApplyMoves(board, moves);
+  PositionRefusal = refusal;
+  if (!refusal.empty()) WriteLine("info string position refused: " + refusal);
 }
 
 // Plays one protocol move; false when the token is not a legal move here.
 bool PlayGameMove(TBoard& board, const std::string& token) {
-  // The key history above the game moves belongs to the search.
-  if (board.HistoryCount >= MaxGameMoves) return false;
   const Move m = FindLegalMove(board, token);
   if (m == 0) return false;
+  // The key history above the game moves belongs to the search, so a game
+  // that fills the rest keeps only the keys a repetition can still reach:
+  // none before the last capture or pawn move, and none beyond the
+  // fifty-move rule, past which every position is a draw anyway.
+  if (board.HistoryCount >= MaxGameMoves) {
+    const int keep = std::min(board.Rule50, RepetitionReach);
+    std::memmove(board.KeyHistory, board.KeyHistory + board.HistoryCount - keep, sizeof(u64) * size_t(keep + 1));
+    board.HistoryCount = keep;
+  }
   TUndo scratch;
   PlayMove(board, m, scratch);
   return true;
+}
+
+void GoOrAnswer(const std::string& line, TBoard& board) {
+  if (!PositionRefusal.empty()) {
+    WriteLine("info string the last position was refused, so nothing is searched: " + PositionRefusal);
+    WriteLine("bestmove 0000");
+    return;
+  }
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() >= 2 && words[1] == "perft")
+    GoPerftCommand(words, board);
+  else
+    GoCommand(line, board);
 }
 
 std::string FirstWord(const std::string& line) {
@@ -66,17 +95,18 @@ std::string FirstWord(const std::string& line) {
 
 std::string EngineName() { return std::string("Vexal 5.2.0") + BuildTag; }
 
+std::string PositionRefusal;
+
 // Only legal moves are played, and play stops at the first token that is
 // not one: an unchecked token could move a piece from an empty square or
 // take a king, and everything after it would be played on a wrong board.
-void ApplyMoves(TBoard& board, const std::string& text) {
-  std::string s = Trim(text) + " ";
-  do {
-    const size_t blank = s.find(' ');
-    const std::string token = Trim(s.substr(0, blank));
-    if (!token.empty() && !PlayGameMove(board, token)) return;
-    s.erase(0, blank + 1);
-  } while (s.size() >= 4);
+std::string ApplyMoves(TBoard& board, const std::string& text) {
+  const std::vector<std::string> tokens = SplitWords(text);
+  for (size_t i = 0; i < tokens.size(); i++) {
+    if (!PlayGameMove(board, tokens[i]))
+      return "move " + std::to_string(i + 1) + " of the list, " + tokens[i] + ", is not legal";
+  }
+  return std::string();
 }
 
 void HandleCommand(const std::string& line, TBoard& board) {
@@ -103,6 +133,6 @@ void HandleCommand(const std::string& line, TBoard& board) {
     PositionCommand(line, board);
   } else {
     if (StartsWith(line, "fv")) FvCommand(board);
-    if (command == "go") GoCommand(line, board);
+    if (command == "go") GoOrAnswer(line, board);
   }
 }

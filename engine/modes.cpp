@@ -27,6 +27,24 @@ std::string JoinArguments(int argc, char** argv, int first) {
   return text;
 }
 
+bool ParsePerftDepth(const char* text, int& depth) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0 || value > MaxPerftDepth) return false;
+  depth = int(value);
+  return true;
+}
+
+// One line per legal root move with the leaves below it, in generation
+// order; returns the total.
+u64 WriteDivide(TBoard& board, int depth) {
+  static TPerftDivide divide;
+  const u64 total = PerftDivide(board, depth, divide);
+  for (int i = 1; i <= divide.Count; i++)
+    WriteLine(MoveToText(divide.Moves[i]) + ": " + std::to_string(divide.Nodes[i]));
+  return total;
+}
+
 bool ParseDepth(const char* text, int& depth) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -38,9 +56,8 @@ bool ParseDepth(const char* text, int& depth) {
 }  // namespace
 
 int PerftCommand(int argc, char** argv) {
-  char* end = nullptr;
-  const long depth = argc >= 2 ? std::strtol(argv[1], &end, 10) : -1;
-  if (argc < 2 || *end != '\0' || depth < 0 || depth > MaxPerftDepth) {
+  int depth = 0;
+  if (argc < 2 || !ParsePerftDepth(argv[1], depth)) {
     std::fprintf(stderr, "usage: perft DEPTH [FEN]   (DEPTH 0..%d)\n", MaxPerftDepth);
     return 2;
   }
@@ -51,16 +68,25 @@ int PerftCommand(int argc, char** argv) {
     return 1;
   }
 
-  static TPerftDivide divide;
   const u32 start = TickCount();
-  const u64 total = PerftDivide(board, int(depth), divide);
+  const u64 total = WriteDivide(board, depth);
   const u32 ms = TickCount() - start;
-  for (int i = 1; i <= divide.Count; i++)
-    WriteLine(MoveToText(divide.Moves[i]) + ": " + std::to_string(divide.Nodes[i]));
   WriteLine("total: " + std::to_string(total));
   const u64 rate = ms > 0 ? total * 1000 / ms : 0;
   WriteLine("time: " + std::to_string(ms) + " ms, " + std::to_string(rate) + " nodes/s");
   return 0;
+}
+
+void GoPerftCommand(const std::vector<std::string>& words, TBoard& board) {
+  int depth = 0;
+  if (words.size() != 3 || !ParsePerftDepth(words[2].c_str(), depth)) {
+    WriteLine("info string go perft needs one depth from 0 to " + std::to_string(MaxPerftDepth));
+    return;
+  }
+  const u64 total = WriteDivide(board, depth);
+  WriteLine("");
+  WriteLine("Nodes searched: " + std::to_string(total));
+  WriteLine("");
 }
 
 int BenchCommand(int argc, char** argv) {

@@ -18,7 +18,12 @@ bool DuringSearch(const std::string& line);
 // board is the position of the session; the search works on its main
 // worker's copy.
 void HandleCommand(const std::string& line, TBoard& board);
-void ApplyMoves(TBoard& board, const std::string& text);
+// Plays the moves of a "position" line, however many; the reason it stopped
+// when a move is not legal, else empty.
+std::string ApplyMoves(TBoard& board, const std::string& text);
+// Why the last "position" line was refused, empty when it was taken: while
+// it stands, "go" answers at once with no move instead of searching.
+extern std::string PositionRefusal;
 
 // Reads the parameters of a "go" line into limits; the search moves are
 // checked against the legal moves of the board.

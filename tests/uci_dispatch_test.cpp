@@ -30,6 +30,7 @@ struct Records {
 std::unique_ptr<Records> Fresh() {
   auto r = std::make_unique<Records>();
   SetPosition(StartPosition, r->board);
+  PositionRefusal.clear();
   return r;
 }
 
@@ -163,23 +164,39 @@ TEST(PositionCommand, FenAndMovesRecordEveryKey) {
   ExpectKeysConsistent(r->board);
 }
 
-TEST(PositionCommand, MovesStopAtTheFirstTokenThatIsNotLegal) {
+// A move of the list that is not legal refuses the position, named by its
+// place in the list; blanks of any kind separate the moves.
+TEST(PositionCommand, AnIllegalMoveRefusesThePosition) {
   struct Case {
     const char* moves;
-    i32 played;
+    i32 played;           // when accepted
+    const char* refusal;  // nullptr when accepted
   } cases[] = {
-      {"e2e4 e7e5", 2},          {"  e2e4    e7e5  ", 2},     {"e2e4 e2e4 e7e5", 1},
-      {"e2e4 e7e5 zz g1f3", 2},  {"e2e5", 0},                 {"e7e5", 0},
-      {"a1a1", 0},               {"e1g1", 0},                 {"e2e4x", 0},
-      {"E2E4", 0},               {"e2e4\te7e5", 0},           {"e2", 0},
-      {"e2e4 e7", 1},            {"", 0},                     {"i2i4 e2e4", 0},
-      {"e2e4 e7e5 e1e2 e8e7 e2e1 e7e8", 6},
+      {"e2e4 e7e5", 2, nullptr},
+      {"  e2e4    e7e5  ", 2, nullptr},
+      {"e2e4\te7e5", 2, nullptr},
+      {"", 0, nullptr},
+      {"e2e4 e7e5 e1e2 e8e7 e2e1 e7e8", 6, nullptr},
+      {"e2e4 e2e4 e7e5", 0, "move 2 of the list, e2e4, is not legal"},
+      {"e2e4 e7e5 zz g1f3", 0, "move 3 of the list, zz, is not legal"},
+      {"e2e4 e7", 0, "move 2 of the list, e7, is not legal"},
+      {"e2e5", 0, "move 1 of the list, e2e5, is not legal"},
+      {"e7e5", 0, "move 1 of the list, e7e5, is not legal"},
+      {"e1g1", 0, "move 1 of the list, e1g1, is not legal"},
+      {"e2e4x", 0, "move 1 of the list, e2e4x, is not legal"},
+      {"E2E4", 0, "move 1 of the list, E2E4, is not legal"},
+      {"a1a1", 0, "move 1 of the list, a1a1, is not legal"},
   };
   for (const Case& c : cases) {
     auto r = Fresh();
     r->Command(std::string("position startpos moves ") + c.moves);
-    EXPECT_EQ(r->board.HistoryCount, c.played) << '"' << c.moves << '"';
     ExpectKeysConsistent(r->board);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(PositionRefusal, "") << '"' << c.moves << '"';
+      EXPECT_EQ(r->board.HistoryCount, c.played) << '"' << c.moves << '"';
+    } else {
+      EXPECT_EQ(PositionRefusal, c.refusal) << '"' << c.moves << '"';
+    }
   }
 }
 
@@ -202,7 +219,7 @@ TEST(PositionCommand, SpecialMovesArePlayedInFull) {
 
   // Castling onto a square a pawn attacks is refused.
   r->Command("position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1 moves e5d6 e8c8");
-  EXPECT_EQ(r->board.HistoryCount, 1);
+  EXPECT_EQ(PositionRefusal, "move 2 of the list, e8c8, is not legal");
 
   r->Command("position startpos moves e2e4 f7f6 d1h5");
   EXPECT_TRUE(r->board.InCheck);
@@ -220,20 +237,35 @@ TEST(PositionCommand, RefusedFenKeepsTheBoardAndDropsItsMoves) {
     r->Command(line);
     EXPECT_EQ(r->board.Key, before) << line;
     EXPECT_EQ(r->board.HistoryCount, 1) << line;
+    EXPECT_NE(PositionRefusal, "") << line;
   }
+  // The refusal stands through a new game and ends with a position taken.
+  r->Command("ucinewgame");
+  EXPECT_NE(PositionRefusal, "");
+  r->Command("position startpos");
+  EXPECT_EQ(PositionRefusal, "");
 }
 
 // The key history has room for the game plus the deepest search; a longer
-// move list is cut there instead of writing past the history.
-TEST(PositionCommand, GameMovesStopAtTheHistoryBound) {
+// game is played to its end, keeping the keys a repetition can still reach.
+TEST(PositionCommand, GamesLongerThanTheHistoryArePlayedWhole) {
   std::string moves;
   for (int i = 0; i < MaxGameMoves / 4 + 10; i++) moves += "g1f3 g8f6 f3g1 f6g8 ";
   auto r = Fresh();
-  r->Command("position startpos moves " + moves);
-  EXPECT_EQ(r->board.HistoryCount, MaxGameMoves);
+  r->Command("position startpos moves " + moves + "b1c3");
+  EXPECT_EQ(PositionRefusal, "");
+  EXPECT_LT(r->board.HistoryCount, MaxGameMoves);
+  EXPECT_EQ(r->board.Squares[18], Knight);
+  EXPECT_EQ(r->board.SideToMove, Black);
   ExpectKeysConsistent(r->board);
-  ApplyMoves(r->board, "e2e4");
-  EXPECT_EQ(r->board.HistoryCount, MaxGameMoves);
+  // The start position stood 4, 8, ... plies before the knight move.
+  for (int back = 5; back <= 101; back += 4)
+    EXPECT_EQ(r->board.KeyHistory[r->board.HistoryCount - back], r->board.KeyHistory[r->board.HistoryCount - 1]) << back;
+  // After a pawn move no earlier key counts, and play goes on from there.
+  r->Command("position startpos moves " + moves + moves + "e2e4 e7e5");
+  EXPECT_EQ(PositionRefusal, "");
+  EXPECT_EQ(r->board.Rule50, 0);
+  ExpectKeysConsistent(r->board);
 }
 
 TEST(SetOption, HashSizeIsClampedToTheAdvertisedRange) {

@@ -265,7 +265,8 @@ TEST_F(UciTest, PositionLinesSetTheStartPosition) {
 }
 
 // Each position line is followed by a short timed search; the answer shows
-// which moves were played. "0000" is the answer of a root with no move.
+// which moves were played. "0000" is the answer of a root with no move and
+// of a line refused for a move that is not legal.
 TEST_F(UciTest, PositionMovesArePlayedOnlyWhileLegal) {
   const std::string fen = std::string("position fen ") + MateInOneFen;
   struct Case {
@@ -274,21 +275,21 @@ TEST_F(UciTest, PositionMovesArePlayedOnlyWhileLegal) {
     std::set<std::string> answers;  // empty: any legal move
   } cases[] = {
       {"", "position startpos moves f2f3 e7e5 g2g4 d8h4", {"0000"}},
-      {"", "position startpos moves f2f3 e7e5 g2g4 e1e3 d8h4", {"d8h4"}},
+      {"", "position startpos moves f2f3 e7e5 g2g4 e1e3 d8h4", {"0000"}},
       {"", "position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2", {"0000"}},
       {"", "position startpos moves e2e4 e7e5", {}},
-      {"", "position startpos moves e2e4 e2e4 e7e5", {}},
+      {"", "position startpos moves e2e4 e2e4 e7e5", {"0000"}},
       {"", fen + " moves c7c8q", {"0000"}},
       {"", fen + " moves c7c8r", {"0000"}},
       {"", fen + " moves c7c8n", {"a8b8"}},
       {"", fen + " moves c7c8b", {"a8b8"}},
-      {"", fen + " moves c7c8", {"c7c8q", "c7c8r"}},
-      {"", fen + " moves c7c8Q", {"c7c8q", "c7c8r"}},
-      {"", fen + " moves c7c8qq", {"c7c8q", "c7c8r"}},
+      {"", fen + " moves c7c8", {"0000"}},
+      {"", fen + " moves c7c8Q", {"0000"}},
+      {"", fen + " moves c7c8qq", {"0000"}},
       {"", fen + "   moves   c7c8n    a8b8  ", {}},
       {"", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {"0000"}},
-      // A refused FEN keeps the previous position and drops its moves.
-      {fen, "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves c7c8q", {"c7c8q", "c7c8r"}},
+      // A refused FEN is never answered with a move of the previous position.
+      {fen, "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves c7c8q", {"0000"}},
   };
   for (const Case& c : cases) {
     if (!c.before.empty()) engine.Send(c.before);
@@ -311,33 +312,156 @@ std::string KnightShuffle(int moves, bool kingside = true) {
   return text;
 }
 
-// Position lines of thousands of moves, some 20 kB, are read whole: every
-// move the game history holds is played (the last four decide the position
-// the eval shows), and moves beyond it are ignored. Either way the side to
-// move answers with a legal move.
+// Position lines of thousands of moves, some 20 kB, are read and played
+// whole, past the size of the key history too; the side to move answers
+// with a legal move.
 TEST_F(UciTest, PositionLinesWithThousandsOfMoves) {
   const std::string tail = " e2e4 e7e5 g1f3 d7d6";  // each of its first moves changes the eval
   const std::string tailFen = "rnbqkbnr/ppp2ppp/3p4/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3";
-  engine.Send("position fen " + tailFen);
-  const std::string expected = Eval();
-  ASSERT_NE(expected, "Score = 10");
-  ASSERT_EQ(MaxGameMoves, 3968) << "the lines below are cut to the history's size";
+  const std::string longFen = "r1bqk1nr/ppp1bppp/2np4/4p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 4 6";
+  ASSERT_GT(5000, MaxGameMoves) << "the second line must outgrow the history";
   const struct {
     int moves;
     std::string line;
+    std::string fen;  // where the line leads
   } cases[] = {
-      {3900, "position startpos moves" + KnightShuffle(3896) + tail},
-      // 3968 moves fit; the 1032 after them would move both bishops.
-      {5000, "position startpos moves" + KnightShuffle(3964) + tail + " f1c4 f8e7" + KnightShuffle(1030, false)},
+      {3900, "position startpos moves" + KnightShuffle(3896) + tail, tailFen},
+      {5000, "position startpos moves" + KnightShuffle(3964) + tail + " f1c4 f8e7" + KnightShuffle(1030, false),
+       longFen},
+  };
+  for (const auto& c : cases) {
+    engine.Send("position fen " + c.fen);
+    const std::string expected = Eval();
+    engine.Send("position startpos");
+    ASSERT_NE(Eval(), expected);
+    engine.Send(c.line);
+    EXPECT_EQ(Eval(), expected) << c.moves << " moves";
+    const std::string answer = Go("go wtime 1000 btime 1000", 1000 + Prompt);
+    EXPECT_NE(FindLegalMove(BoardOf(c.fen), answer.substr(0, answer.find(' '))), 0u)
+        << c.moves << " moves -> " << answer;
+  }
+}
+
+// A refused position is said in one line, and until a position is taken
+// (a new game does not end it) every "go" answers at once with no move.
+TEST_F(UciTest, RefusedPositionsAreAnsweredWithNoMove) {
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "white has 0 kings, not one"},
+      {"position fen 4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "white has 2 kings, not one"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2r b - - 0 1", "the side not to move (white) is in check"},
+      {"position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn stands on the first or the last rank"},
+      {"position fen 4k3/8/8/8/8/NNNN4/NNNNNNN1/4K3 w - - 0 1", "white has 11 knights, more than 10 of one kind"},
+      {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", "the placement is not eight ranks of eight squares"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 - - - 0 1", "the side to move is not w or b"},
+      {"position startpos moves e2e4 e7e5 e1e3", "move 3 of the list, e1e3, is not legal"},
   };
   for (const auto& c : cases) {
     engine.Send("position startpos");
     engine.Send(c.line);
-    EXPECT_EQ(Eval(), expected) << c.moves << " moves";
-    const std::string answer = Go("go wtime 1000 btime 1000", 1000 + Prompt);
-    EXPECT_NE(FindLegalMove(BoardOf(tailFen), answer.substr(0, answer.find(' '))), 0u)
-        << c.moves << " moves -> " << answer;
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(line, Prompt)) << c.line;
+    EXPECT_EQ(line, std::string("info string position refused: ") + c.reason);
+    for (const char* next : {"go wtime 10000 btime 10000", "ucinewgame", "go infinite", "go depth 30"}) {
+      engine.Send(next);
+      if (std::string(next) == "ucinewgame") continue;
+      const long long start = NowMs();
+      ASSERT_TRUE(engine.ReadLine(line, Prompt)) << c.line;
+      EXPECT_EQ(line, std::string("info string the last position was refused, so nothing is searched: ") + c.reason);
+      ASSERT_TRUE(engine.ReadLine(line, Prompt)) << c.line;
+      EXPECT_EQ(line, "bestmove 0000") << c.line << " / " << next;
+      EXPECT_LE(NowMs() - start, 50 * SlowFactor);
+    }
   }
+  engine.Send("position startpos moves e2e4");
+  EXPECT_TRUE(LegalAfter("position startpos moves e2e4", Go("go depth 2", Prompt).substr(0, 4)));
+}
+
+// Positions no game reaches, searched all the same: nine and ten pawns,
+// ten queens a side, promotions past ten of a kind, castling rights without
+// their rooks, odd counters, the side to move in check. Some keep even the
+// first iteration busy for minutes, so each search is ended by "stop".
+TEST_F(UciTest, UnlikelyPositionsAreSearched) {
+  const char* const fens[] = {
+      "4k3/pppppppp/pp6/8/8/PPPPPPPP/P7/4K3 w - - 0 1",
+      "qqqqkqqq/qqq5/8/8/8/8/QQQ5/QQQQKQQQ w - - 0 1",
+      "4rrrk/PPPPP1pp/8/QQQQQ3/QQQQQ3/8/PPPPP3/K7 w - - 0 1",
+      "4rrrk/PPPP2pp/qqqqqqqq/QQQQQ3/QQQQQ3/8/PPPP4/K7 w - - 0 1",
+      "7k/PPPPPP2/QQQQQ3/QQQQQ3/RRRRRRRR/RRBBBBBB/BBBBNNNN/K1NNNNNN b - - 0 1",
+      "NNNNkNNN/8/8/8/8/8/8/NNNK4 b - - 0 1",
+      "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1",
+      "1nbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/1NBQKBN1 w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 150 0",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 999 99999",
+      "4k3/8/8/8/8/8/8/4K2r w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    const std::string line = std::string("position fen ") + fen;
+    engine.Send(line);
+    engine.Send("go infinite");
+    engine.Collect(300);
+    engine.Send("stop");
+    const std::string answer = AwaitBestMove(Prompt);
+    const std::string move = answer.substr(0, answer.find(' '));
+    TMoveList legal;
+    GenerateLegalMoves(BoardOf(fen), legal);
+    if (legal.Count == 0)
+      EXPECT_EQ(move, "0000") << fen;
+    else
+      EXPECT_TRUE(LegalAfter(line, move)) << fen << " -> " << answer;
+  }
+}
+
+// "go perft": the leaves below each root move, a blank line, the total and
+// a blank line; the counts are the standard ones.
+TEST_F(UciTest, GoPerftCountsEachRootMoveAndTheTotal) {
+  const struct {
+    const char* position;
+    int depth;
+    int rootMoves;
+    u64 total;
+  } cases[] = {
+      {"position startpos", 3, 20, 8902},
+      {"position startpos moves e2e4", 1, 20, 20},
+      {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2, 48, 2039},
+      {"position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 14, 43238},
+      {"position fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 6, 9467},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 2, 0, 0},
+      {"position startpos", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    engine.Send(c.position);
+    engine.Send("go perft " + std::to_string(c.depth));
+    std::string line;
+    u64 sum = 0;
+    int moves = 0;
+    while (engine.ReadLine(line, 5000 * SlowFactor) && !line.empty()) {
+      const size_t colon = line.find(": ");
+      ASSERT_NE(colon, std::string::npos) << line;
+      EXPECT_TRUE(IsMoveText(line.substr(0, colon))) << line;
+      EXPECT_TRUE(LegalAfter(c.position, line.substr(0, colon))) << line;
+      sum += std::stoull(line.substr(colon + 2));
+      moves++;
+    }
+    EXPECT_EQ(line, "") << c.position;
+    EXPECT_EQ(moves, c.rootMoves) << c.position;
+    if (c.depth > 0) {
+      EXPECT_EQ(sum, c.total) << c.position;
+    }
+    ASSERT_TRUE(engine.ReadLine(line, Prompt));
+    EXPECT_EQ(line, "Nodes searched: " + std::to_string(c.total)) << c.position;
+    ASSERT_TRUE(engine.ReadLine(line, Prompt));
+    EXPECT_EQ(line, "");
+  }
+  for (const char* bad : {"go perft", "go perft -1", "go perft x", "go perft 65", "go perft 2 3"}) {
+    engine.Send(bad);
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(line, Prompt)) << bad;
+    EXPECT_EQ(line, "info string go perft needs one depth from 0 to 64") << bad;
+  }
+  ExpectReadyNext();
 }
 
 TEST_F(UciTest, EvalAndFvReportTheCurrentPosition) {
@@ -748,8 +872,8 @@ TEST_F(UciTest, PonderOptionDecidesThePonderMove) {
 }
 
 // Castling through the pipes with UCI_Chess960 off and on: the moves of a
-// position line reach the position of the FEN beside them (stopping where a
-// token is not a castling in that notation), and the one mating move of a
+// position line reach the position of the FEN beside them (a token that is
+// not a castling in that notation refuses the line), and the one mating move of a
 // position comes back as "bestmove" and leads the line of the last info.
 TEST_F(UciTest, Chess960OptionDecidesHowCastlingIsWritten) {
   const std::string italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6";
@@ -759,15 +883,15 @@ TEST_F(UciTest, Chess960OptionDecidesHowCastlingIsWritten) {
   struct Case {
     bool chess960;
     std::string position;
-    std::string reached;  // FEN
+    std::string reached;  // FEN, or the refusal
   } cases[] = {
       {false, italian + " e1g1", afterCastling},
-      {false, italian + " e1h1 a7a6", beforeCastling},
+      {false, italian + " e1h1 a7a6", "info string position refused: move 7 of the list, e1h1, is not legal"},
       {false, rooksOnBAndG + "e1b1 e8g8", "1r3rk1/1p4p1/8/8/8/8/1P4P1/2KR2R1 w - - 2 2"},
       {false, "position fen 4k3/8/8/8/8/8/8/5K1R w H - 0 1 moves f1h1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
       {false, "position fen 4k3/8/8/8/8/8/8/5K1R w H - 0 1 moves f1g1", "4k3/8/8/8/8/8/8/6KR b - - 1 1"},
       {true, italian + " e1h1", afterCastling},
-      {true, italian + " e1g1 a7a6", beforeCastling},
+      {true, italian + " e1g1 a7a6", "info string position refused: move 7 of the list, e1g1, is not legal"},
       {true, rooksOnBAndG + "e1b1 e8g8", "1r3rk1/1p4p1/8/8/8/8/1P4P1/2KR2R1 w - - 2 2"},
       {true, "position fen 4k3/8/8/8/8/8/8/5K1R w H - 0 1 moves f1h1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
   };
@@ -778,6 +902,12 @@ TEST_F(UciTest, Chess960OptionDecidesHowCastlingIsWritten) {
   for (const Case& c : cases) {
     engine.Send(std::string("setoption name UCI_Chess960 value ") + (c.chess960 ? "true" : "false"));
     engine.Send(c.position);
+    if (c.reached.rfind("info string", 0) == 0) {
+      std::string line;
+      EXPECT_TRUE(engine.ReadLine(line, Prompt));
+      EXPECT_EQ(line, c.reached) << c.chess960 << " " << c.position;
+      continue;
+    }
     const std::string got = Eval();
     engine.Send("position fen " + c.reached);
     EXPECT_EQ(got, Eval()) << c.chess960 << " " << c.position;
