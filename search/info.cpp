@@ -93,7 +93,7 @@ void WriteInfo(TWorker& w, int iteration, u32 elapsed, u64 nodes, int score, TPv
   f.MultiPv = multiPv;
   f.Score = score;
   f.ShowWdl = w.Plan->ShowWdl;
-  if (f.ShowWdl) f.Wdl = OutcomeOf(score, w.Board);
+  if (f.ShowWdl) f.Wdl = ScoreToWdl(score, WdlMaterial(w.Board));
   f.Nodes = nodes;
   f.Hashfull = TTHashfull();
   f.TbHits = TbHitsOfAllWorkers();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "search/outcome.h"
+#include "eval/wdl.h"
 #include "tree/worker.h"
 
 u64 NodesPerSecond(u64 nodes, u32 elapsed);
@@ -20,7 +20,7 @@ struct TInfoFields {
   int MultiPv = 0;
   int Score = 0;
   bool ShowWdl = false;
-  TWdl Wdl;
+  TWdl Wdl{0, 1000, 0};
   u64 Nodes = 0;
   int Hashfull = 0;
   u64 TbHits = 0;
