@@ -15,12 +15,15 @@ const i32 CastleMask[64] = {
 
 namespace {
 
-inline void ToggleOccupancy(int side, int sq, TBoard& board) {
-  board.Occupied[side] ^= SetMask[sq];
-  board.Occupied[2] ^= SetMask[sq];
-  board.Occupied[3] ^= SetMask90[sq];
-  board.Occupied[4] ^= SetMaskA8H1[sq];
-  board.Occupied[5] ^= SetMaskA1H8[sq];
+[[gnu::always_inline]] inline void ToggleOccupancy(int side, int sq, TBoard& board) {
+  // All four masks are read before the first store, which the compiler
+  // could not otherwise move them across.
+  const Bitboard bit = SetMask[sq], file = SetMask90[sq], anti = SetMaskA8H1[sq], diag = SetMaskA1H8[sq];
+  board.Occupied[side] ^= bit;
+  board.Occupied[2] ^= bit;
+  board.Occupied[3] ^= file;
+  board.Occupied[4] ^= anti;
+  board.Occupied[5] ^= diag;
 }
 
 // Rook squares of the four castlings, keyed by the king's destination.
@@ -36,48 +39,90 @@ inline TRookJump CastlingRook(int kingTo) {
   }
 }
 
-// The piece operations, with the key updates chosen at compile time: making
-// a move updates them, unmaking copies them back from the undo record.
-template <bool Keys>
-inline void Remove(int side, int sq, int piece, TBoard& board) {
-  board.Squares[sq] = 0;
-  board.PieceBB[piece] &= ClearMask[sq];
-  board.Occupied[side] &= ClearMask[sq];
-  board.Occupied[2] &= ClearMask[sq];
-  board.Occupied[3] &= ClearMask90[sq];
-  board.Occupied[4] &= ClearMaskA8H1[sq];
-  board.Occupied[5] &= ClearMaskA1H8[sq];
-  if constexpr (Keys) {
-    board.Key ^= ZobristPiece[piece][sq];
-    if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][sq];
-    const int n = PopCount(board.PieceBB[piece]);
-    board.MatKey ^= ZobristMat[piece][n + 1] ^ ZobristMat[piece][n];
-  }
+// The three keys while a move is made: held in registers and written to the
+// board once, not after every piece that changes.
+struct TKeys {
+  u64 Key, PawnKey;
+  u32 MatKey;
+};
+[[gnu::always_inline]] inline TKeys KeysOf(const TBoard& board) { return {board.Key, board.PawnKey, board.MatKey}; }
+[[gnu::always_inline]] inline void StoreKeys(const TKeys& keys, TBoard& board) {
+  board.Key = keys.Key;
+  board.PawnKey = keys.PawnKey;
+  board.MatKey = keys.MatKey;
 }
 
-template <bool Keys>
-inline void Add(int side, int sq, int piece, TBoard& board) {
+// The piece operations on the board's sets and mailbox, and their key
+// updates apart: making a move updates the keys, unmaking copies them back
+// from the undo record. They are inlined wherever they are used: each is a
+// few bit operations, cheaper than the call, and runs several times for
+// every move made.
+[[gnu::always_inline]] inline void Remove(int side, int sq, int piece, TBoard& board) {
+  const Bitboard keep = ClearMask[sq], file = ClearMask90[sq], anti = ClearMaskA8H1[sq], diag = ClearMaskA1H8[sq];
+  board.Squares[sq] = 0;
+  board.PieceBB[piece] &= keep;
+  board.Occupied[side] &= keep;
+  board.Occupied[2] &= keep;
+  board.Occupied[3] &= file;
+  board.Occupied[4] &= anti;
+  board.Occupied[5] &= diag;
+}
+
+[[gnu::always_inline]] inline void Add(int side, int sq, int piece, TBoard& board) {
+  const Bitboard bit = SetMask[sq], file = SetMask90[sq], anti = SetMaskA8H1[sq], diag = SetMaskA1H8[sq];
   board.Squares[sq] = piece;
-  board.PieceBB[piece] |= SetMask[sq];
-  board.Occupied[side] |= SetMask[sq];
-  board.Occupied[2] |= SetMask[sq];
-  board.Occupied[3] |= SetMask90[sq];
-  board.Occupied[4] |= SetMaskA8H1[sq];
-  board.Occupied[5] |= SetMaskA1H8[sq];
-  if constexpr (Keys) {
-    board.Key ^= ZobristPiece[piece][sq];
-    if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][sq];
-    const int n = PopCount(board.PieceBB[piece]);
-    board.MatKey ^= ZobristMat[piece][n] ^ ZobristMat[piece][n - 1];
-  }
+  board.PieceBB[piece] |= bit;
+  board.Occupied[side] |= bit;
+  board.Occupied[2] |= bit;
+  board.Occupied[3] |= file;
+  board.Occupied[4] |= anti;
+  board.Occupied[5] |= diag;
+}
+
+// The two squares' bits are gathered per layout first, so that each set is
+// written once.
+[[gnu::always_inline]] inline void Relocate(int side, int from, int to, int piece, TBoard& board) {
+  const Bitboard both = SetMask[from] | SetMask[to], file = SetMask90[from] | SetMask90[to],
+                 anti = SetMaskA8H1[from] | SetMaskA8H1[to], diag = SetMaskA1H8[from] | SetMaskA1H8[to];
+  board.Squares[from] = 0;
+  board.Squares[to] = piece;
+  board.Occupied[side] ^= both;
+  board.Occupied[2] ^= both;
+  board.Occupied[3] ^= file;
+  board.Occupied[4] ^= anti;
+  board.Occupied[5] ^= diag;
+  if (piece == King || piece == -King)
+    board.KingSq[side] = to;
+  else
+    board.PieceBB[piece] ^= both;
+}
+
+// The key changes of the three operations, each called after its operation
+// (the material count is read from the changed set).
+[[gnu::always_inline]] inline void RemoveKeys(int side, int sq, int piece, const TBoard& board, TKeys& keys) {
+  keys.Key ^= ZobristPiece[piece][sq];
+  if (piece == Pawn || piece == -Pawn) keys.PawnKey ^= ZobristPawn[side][sq];
+  const int n = PopCount(board.PieceBB[piece]);
+  keys.MatKey ^= ZobristMat[piece][n + 1] ^ ZobristMat[piece][n];
+}
+
+[[gnu::always_inline]] inline void AddKeys(int side, int sq, int piece, const TBoard& board, TKeys& keys) {
+  keys.Key ^= ZobristPiece[piece][sq];
+  if (piece == Pawn || piece == -Pawn) keys.PawnKey ^= ZobristPawn[side][sq];
+  const int n = PopCount(board.PieceBB[piece]);
+  keys.MatKey ^= ZobristMat[piece][n] ^ ZobristMat[piece][n - 1];
+}
+
+[[gnu::always_inline]] inline void RelocateKeys(int side, int from, int to, int piece, TKeys& keys) {
+  keys.Key ^= ZobristPiece[piece][from] ^ ZobristPiece[piece][to];
+  if (piece == Pawn || piece == -Pawn) keys.PawnKey ^= ZobristPawn[side][from] ^ ZobristPawn[side][to];
 }
 
 // Castling written as the king taking its own rook: king and rook go to
 // their destinations, any of the four squares possibly the same, so both
 // are lifted before either is put down.
-template <bool Keys>
-inline void CastleOntoRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo, TBoard& board) {
-  const int king = side == White ? King : -King;
+[[gnu::always_inline]] inline void CastleOntoRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo,
+                                                  TBoard& board) {
   const int rook = side == White ? Rook : -Rook;
   board.Squares[kingFrom] = 0;
   board.Squares[rookFrom] = 0;
@@ -85,54 +130,228 @@ inline void CastleOntoRook(int side, int kingFrom, int kingTo, int rookFrom, int
   ToggleOccupancy(side, rookFrom, board);
   ToggleOccupancy(side, kingTo, board);
   ToggleOccupancy(side, rookTo, board);
-  board.Squares[kingTo] = king;
+  board.Squares[kingTo] = side == White ? King : -King;
   board.Squares[rookTo] = rook;
   board.KingSq[side] = kingTo;
   board.PieceBB[rook] ^= SetMask[rookFrom] ^ SetMask[rookTo];
-  if constexpr (Keys)
-    board.Key ^= ZobristPiece[king][kingFrom] ^ ZobristPiece[king][kingTo] ^ ZobristPiece[rook][rookFrom] ^
-                 ZobristPiece[rook][rookTo];
 }
 
-template <bool Keys>
-inline void Relocate(int side, int from, int to, int piece, TBoard& board) {
-  board.Squares[from] = 0;
-  board.Squares[to] = piece;
-  ToggleOccupancy(side, from, board);
-  ToggleOccupancy(side, to, board);
-  if (piece == King || piece == -King)
-    board.KingSq[side] = to;
-  else
-    board.PieceBB[piece] ^= SetMask[from] | SetMask[to];
-  if constexpr (Keys) {
-    board.Key ^= ZobristPiece[piece][from] ^ ZobristPiece[piece][to];
-    if (piece == Pawn || piece == -Pawn) board.PawnKey ^= ZobristPawn[side][from] ^ ZobristPawn[side][to];
+// The king's move of MakeMove: a step, a capture or a castling, which changes
+// only the position key of the three. Out of the common path, which moves
+// every other piece, so that the castling's constants are not worked out for
+// every move.
+template <int Us>
+[[gnu::noinline]] u64 MakeKingMove(int from, int to, TBoard& board, TUndo& undo, u64 key) {
+  constexpr int OwnKing = Us == White ? King : -King;
+  constexpr int OwnRook = Us == White ? Rook : -Rook;
+  if (undo.Captured == OwnRook) {
+    // The king onto its own rook: castling, never a capture.
+    undo.Captured = 0;
+    undo.Castled = true;
+    undo.KingTookRook = true;
+    const int wing = to > from ? 0 : 1;
+    const int kingTo = CastleKingTo(Us, wing), rookTo = CastleRookTo(Us, wing);
+    CastleOntoRook(Us, from, kingTo, to, rookTo, board);
+    return key ^ ZobristPiece[OwnKing][from] ^ ZobristPiece[OwnKing][kingTo] ^ ZobristPiece[OwnRook][to] ^
+           ZobristPiece[OwnRook][rookTo];
   }
+  Relocate(Us, from, to, OwnKing, board);
+  key ^= ZobristPiece[OwnKing][from] ^ ZobristPiece[OwnKing][to];
+  if (from - to == 2 || to - from == 2) {
+    undo.Castled = true;
+    const TRookJump rook = CastlingRook(to);
+    Relocate(Us, rook.From, rook.To, OwnRook, board);
+    key ^= ZobristPiece[OwnRook][rook.From] ^ ZobristPiece[OwnRook][rook.To];
+  }
+  return key;
+}
+
+template <int Us>
+inline void MakeMoveFor(Move m, TBoard& board, TUndo& undo) {
+  constexpr int Them = Us ^ 1;
+  constexpr int Up = Us == White ? 8 : -8;
+  constexpr int EnemyPawn = Us == White ? -Pawn : Pawn;  // also the sign of the opponent's pieces
+  constexpr int OwnSign = -EnemyPawn;
+  const int from = MoveFrom(m), to = MoveTo(m), promo = MovePromo(m);
+  const int piece = board.Squares[from], target = board.Squares[to];
+  undo.From = from;
+  undo.To = to;
+  undo.Piece = piece;
+  undo.Promo = promo;
+  undo.Captured = target;
+  undo.Castled = false;
+  undo.KingTookRook = false;
+
+  TKeys keys = KeysOf(board);
+  board.Rule50++;
+  board.SideToMove ^= 1;
+  keys.Key ^= SideKey;
+
+  const int rights = board.Castling & board.RightsKept[from] & board.RightsKept[to];
+  if (rights != board.Castling) {
+    keys.Key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
+    board.Castling = rights;
+  }
+  if (board.EpSquare >= 0) {
+    keys.Key ^= ZobristPiece[0][board.EpSquare];
+    board.EpSquare = -1;
+  }
+
+  if (piece == Pawn || piece == -Pawn) {
+    board.Rule50 = 0;
+    // Record the passed-over square only when an enemy pawn can take there,
+    // so that equal positions get equal keys.
+    if (to - from == 2 * Up) {
+      const int passed = from + Up;
+      if (PawnAttacks[Us][passed] & board.PieceBB[EnemyPawn]) {
+        board.EpSquare = passed;
+        keys.Key ^= ZobristPiece[0][passed];
+      }
+    }
+  }
+
+  if (IsCapture(m)) {
+    board.Rule50 = 0;
+    int capSq = to, captured = target;
+    if (captured == 0) {
+      capSq = to - Up;
+      captured = EnemyPawn;
+    }
+    undo.CapSq = capSq;
+    undo.Captured = captured;
+    if (EnemyPawn * captured > 1) board.PieceCount[Them]--;
+    Remove(Them, capSq, captured, board);
+    RemoveKeys(Them, capSq, captured, board, keys);
+  }
+
+  if (promo != 0) {
+    const int promoted = OwnSign * promo;
+    board.PieceCount[Us]++;
+    Remove(Us, from, piece, board);
+    RemoveKeys(Us, from, piece, board, keys);
+    Add(Us, to, promoted, board);
+    AddKeys(Us, to, promoted, board, keys);
+  } else if (piece != King && piece != -King) {
+    Relocate(Us, from, to, piece, board);
+    RelocateKeys(Us, from, to, piece, keys);
+  } else {
+    keys.Key = MakeKingMove<Us>(from, to, board, undo, keys.Key);
+  }
+
+  StoreKeys(keys, board);
+  board.HistoryCount++;
+  board.KeyHistory[board.HistoryCount] = keys.Key;
+}
+
+// The king's part of KeyAfterMove, for the same reason out of the common path.
+template <int Us>
+[[gnu::noinline]] u64 KingMoveKey(const TBoard& board, int from, int to, u64 key) {
+  constexpr int OwnKing = Us == White ? King : -King;
+  constexpr int OwnRook = Us == White ? Rook : -Rook;
+  if (board.Squares[to] == OwnRook) {
+    // Castling onto the rook: the king lands on its own destination, not
+    // on the rook's square.
+    const int wing = to > from ? 0 : 1;
+    return key ^ ZobristPiece[OwnKing][to] ^ ZobristPiece[OwnKing][CastleKingTo(Us, wing)] ^
+           ZobristPiece[OwnRook][to] ^ ZobristPiece[OwnRook][CastleRookTo(Us, wing)];
+  }
+  if (from - to == 2 || to - from == 2) {
+    const TRookJump jump = CastlingRook(to);
+    return key ^ ZobristPiece[OwnRook][jump.From] ^ ZobristPiece[OwnRook][jump.To];
+  }
+  return key;
+}
+
+template <int Us>
+inline u64 KeyAfterMoveFor(const TBoard& board, Move m) {
+  constexpr int Up = Us == White ? 8 : -8;
+  constexpr int EnemyPawn = Us == White ? -Pawn : Pawn;
+  constexpr int OwnSign = -EnemyPawn;
+  const int from = MoveFrom(m), to = MoveTo(m);
+  const int piece = board.Squares[from];
+  u64 key = board.Key ^ SideKey;
+  const int rights = board.Castling & board.RightsKept[from] & board.RightsKept[to];
+  if (rights != board.Castling) key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
+  if (board.EpSquare >= 0) key ^= ZobristPiece[0][board.EpSquare];
+  if ((piece == Pawn || piece == -Pawn) && to - from == 2 * Up) {
+    const int passed = from + Up;
+    if (PawnAttacks[Us][passed] & board.PieceBB[EnemyPawn]) key ^= ZobristPiece[0][passed];
+  }
+  if (IsCapture(m)) {
+    const int captured = board.Squares[to];
+    key ^= captured != 0 ? ZobristPiece[captured][to] : ZobristPiece[EnemyPawn][to - Up];
+  }
+  const int promo = MovePromo(m);
+  key ^= ZobristPiece[piece][from] ^ ZobristPiece[promo != 0 ? OwnSign * promo : piece][to];
+  if (piece == King || piece == -King) key = KingMoveKey<Us>(board, from, to, key);
+  return key;
+}
+
+template <int Us>
+[[gnu::noinline]] void UnmakeCastling(TBoard& board, const TUndo& undo) {
+  if (undo.KingTookRook) {
+    const int wing = undo.To > undo.From ? 0 : 1;
+    CastleOntoRook(Us, CastleKingTo(Us, wing), undo.From, CastleRookTo(Us, wing), undo.To, board);
+  } else {
+    const TRookJump rook = CastlingRook(undo.To);
+    Relocate(Us, rook.To, rook.From, Us == White ? Rook : -Rook, board);
+    Relocate(Us, undo.To, undo.From, undo.Piece, board);
+  }
+}
+
+template <int Us>
+inline void UnmakeMoveFor(TBoard& board, const TUndo& undo) {
+  constexpr int Them = Us ^ 1;
+  constexpr int OwnSign = Us == White ? 1 : -1;
+  board.HistoryCount--;
+  if (undo.Castled) {
+    UnmakeCastling<Us>(board, undo);
+  } else if (undo.Promo != 0) {
+    board.PieceCount[Us]--;
+    Remove(Us, undo.To, OwnSign * undo.Promo, board);
+    Add(Us, undo.From, undo.Piece, board);
+  } else {
+    Relocate(Us, undo.To, undo.From, undo.Piece, board);
+  }
+  if (undo.Captured != 0) {
+    if (undo.Captured != Pawn && undo.Captured != -Pawn) board.PieceCount[Them]++;
+    Add(Them, undo.CapSq, undo.Captured, board);
+  }
+  board.SideToMove = Us;
+  board.Rule50 = undo.SavedRule50;
+  board.Castling = undo.SavedCastling;
+  board.EpSquare = undo.SavedEpSquare;
+  board.InCheck = undo.SavedInCheck;
+  board.Key = undo.SavedKey;
+  board.PawnKey = undo.SavedPawnKey;
+  board.MatKey = undo.SavedMatKey;
 }
 
 }  // namespace
 
 void RemovePiece(int side, int sq, int piece, TBoard& board, bool keys) {
-  if (keys)
-    Remove<true>(side, sq, piece, board);
-  else
-    Remove<false>(side, sq, piece, board);
+  Remove(side, sq, piece, board);
+  if (!keys) return;
+  TKeys k = KeysOf(board);
+  RemoveKeys(side, sq, piece, board, k);
+  StoreKeys(k, board);
 }
 
 void AddPiece(int side, int sq, int piece, TBoard& board, bool keys) {
-  if (keys)
-    Add<true>(side, sq, piece, board);
-  else
-    Add<false>(side, sq, piece, board);
+  Add(side, sq, piece, board);
+  if (!keys) return;
+  TKeys k = KeysOf(board);
+  AddKeys(side, sq, piece, board, k);
+  StoreKeys(k, board);
 }
 
 void MovePiece(int side, int from, int to, int piece, TBoard& board, bool keys) {
-  if (keys)
-    Relocate<true>(side, from, to, piece, board);
-  else
-    Relocate<false>(side, from, to, piece, board);
+  Relocate(side, from, to, piece, board);
+  if (!keys) return;
+  TKeys k = KeysOf(board);
+  RelocateKeys(side, from, to, piece, k);
+  StoreKeys(k, board);
 }
-
 void SaveState(const TBoard& board, TUndo& undo) {
   undo.SavedRule50 = board.Rule50;
   undo.SavedCastling = board.Castling;
@@ -143,148 +362,22 @@ void SaveState(const TBoard& board, TUndo& undo) {
   undo.SavedMatKey = board.MatKey;
 }
 
+// Written once per side, so that the side's constants (its pawn step, the
+// codes of its pieces and the enemy's) are known when the code is compiled.
 void MakeMove(int side, Move m, TBoard& board, TUndo& undo) {
-  const int up = side == White ? 8 : -8;
-  const int enemy = side == White ? -1 : 1;  // sign of the opponent's pieces, and its pawn code
-  const int from = MoveFrom(m), to = MoveTo(m);
-  const int piece = board.Squares[from];
-  undo.From = from;
-  undo.To = to;
-  undo.Piece = piece;
-  undo.Promo = MovePromo(m);
-  undo.Captured = board.Squares[to];
-  undo.Castled = false;
-  undo.KingTookRook = false;
-
-  board.Rule50++;
-  board.SideToMove ^= 1;
-  board.Key ^= SideKey;
-
-  const int rights = board.Castling & board.RightsKept[from] & board.RightsKept[to];
-  if (rights != board.Castling) {
-    board.Key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
-    board.Castling = rights;
-  }
-  if (board.EpSquare >= 0) {
-    board.Key ^= ZobristPiece[0][board.EpSquare];
-    board.EpSquare = -1;
-  }
-
-  if (piece == Pawn || piece == -Pawn) {
-    board.Rule50 = 0;
-    // Record the passed-over square only when an enemy pawn can take there,
-    // so that equal positions get equal keys.
-    if (to - from == 2 * up) {
-      const int passed = from + up;
-      if (PawnAttacks[side][passed] & board.PieceBB[enemy]) {
-        board.EpSquare = passed;
-        board.Key ^= ZobristPiece[0][passed];
-      }
-    }
-  }
-
-  if (IsCapture(m)) {
-    board.Rule50 = 0;
-    undo.CapSq = to;
-    if (undo.Captured == 0) {
-      undo.CapSq = to - up;
-      undo.Captured = enemy;
-    }
-    if (enemy * undo.Captured > 1) board.PieceCount[side ^ 1]--;
-    Remove<true>(side ^ 1, undo.CapSq, undo.Captured, board);
-  }
-
-  if (undo.Promo != 0) {
-    board.PieceCount[side]++;
-    Remove<true>(side, from, piece, board);
-    Add<true>(side, to, -enemy * undo.Promo, board);
-  } else if (piece != King && piece != -King) {
-    Relocate<true>(side, from, to, piece, board);
-  } else if (undo.Captured == -enemy * Rook) {
-    // The king onto its own rook: castling, never a capture.
-    undo.Captured = 0;
-    undo.Castled = true;
-    undo.KingTookRook = true;
-    const int wing = to > from ? 0 : 1;
-    CastleOntoRook<true>(side, from, CastleKingTo(side, wing), to, CastleRookTo(side, wing), board);
-  } else {
-    Relocate<true>(side, from, to, piece, board);
-    if (from - to == 2 || to - from == 2) {
-      undo.Castled = true;
-      const TRookJump rook = CastlingRook(to);
-      Relocate<true>(side, rook.From, rook.To, -enemy * Rook, board);
-    }
-  }
-
-  board.HistoryCount++;
-  board.KeyHistory[board.HistoryCount] = board.Key;
+  if (side == White)
+    MakeMoveFor<White>(m, board, undo);
+  else
+    MakeMoveFor<Black>(m, board, undo);
 }
 
 u64 KeyAfterMove(const TBoard& board, Move m) {
-  const int side = board.SideToMove;
-  const int up = side == White ? 8 : -8;
-  const int enemy = side == White ? -1 : 1;
-  const int from = MoveFrom(m), to = MoveTo(m);
-  const int piece = board.Squares[from];
-  u64 key = board.Key ^ SideKey;
-  const int rights = board.Castling & board.RightsKept[from] & board.RightsKept[to];
-  if (rights != board.Castling) key ^= ZobristCastle[board.Castling] ^ ZobristCastle[rights];
-  if (board.EpSquare >= 0) key ^= ZobristPiece[0][board.EpSquare];
-  if ((piece == Pawn || piece == -Pawn) && to - from == 2 * up) {
-    const int passed = from + up;
-    if (PawnAttacks[side][passed] & board.PieceBB[enemy]) key ^= ZobristPiece[0][passed];
-  }
-  if (IsCapture(m)) {
-    const int captured = board.Squares[to];
-    key ^= captured != 0 ? ZobristPiece[captured][to] : ZobristPiece[enemy][to - up];
-  }
-  const int promo = MovePromo(m);
-  key ^= ZobristPiece[piece][from] ^ ZobristPiece[promo != 0 ? -enemy * promo : piece][to];
-  if (piece == King || piece == -King) {
-    const int rook = -enemy * Rook;
-    if (board.Squares[to] == rook) {
-      // Castling onto the rook: the king lands on its own destination, not
-      // on the rook's square.
-      const int wing = to > from ? 0 : 1;
-      key ^= ZobristPiece[piece][to] ^ ZobristPiece[piece][CastleKingTo(side, wing)] ^ ZobristPiece[rook][to] ^
-             ZobristPiece[rook][CastleRookTo(side, wing)];
-    } else if (from - to == 2 || to - from == 2) {
-      const TRookJump jump = CastlingRook(to);
-      key ^= ZobristPiece[rook][jump.From] ^ ZobristPiece[rook][jump.To];
-    }
-  }
-  return key;
+  return board.SideToMove == White ? KeyAfterMoveFor<White>(board, m) : KeyAfterMoveFor<Black>(board, m);
 }
 
 void UnmakeMove(int side, TBoard& board, const TUndo& undo) {
-  const int sign = side == White ? 1 : -1;
-  board.HistoryCount--;
-  if (undo.Castled) {
-    if (undo.KingTookRook) {
-      const int wing = undo.To > undo.From ? 0 : 1;
-      CastleOntoRook<false>(side, CastleKingTo(side, wing), undo.From, CastleRookTo(side, wing), undo.To, board);
-    } else {
-      const TRookJump rook = CastlingRook(undo.To);
-      Relocate<false>(side, rook.To, rook.From, sign * Rook, board);
-      Relocate<false>(side, undo.To, undo.From, undo.Piece, board);
-    }
-  } else if (undo.Promo != 0) {
-    board.PieceCount[side]--;
-    Remove<false>(side, undo.To, sign * undo.Promo, board);
-    Add<false>(side, undo.From, undo.Piece, board);
-  } else {
-    Relocate<false>(side, undo.To, undo.From, undo.Piece, board);
-  }
-  if (undo.Captured != 0) {
-    if (undo.Captured != Pawn && undo.Captured != -Pawn) board.PieceCount[side ^ 1]++;
-    Add<false>(side ^ 1, undo.CapSq, undo.Captured, board);
-  }
-  board.SideToMove = side;
-  board.Rule50 = undo.SavedRule50;
-  board.Castling = undo.SavedCastling;
-  board.EpSquare = undo.SavedEpSquare;
-  board.InCheck = undo.SavedInCheck;
-  board.Key = undo.SavedKey;
-  board.PawnKey = undo.SavedPawnKey;
-  board.MatKey = undo.SavedMatKey;
+  if (side == White)
+    UnmakeMoveFor<White>(board, undo);
+  else
+    UnmakeMoveFor<Black>(board, undo);
 }

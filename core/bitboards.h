@@ -28,7 +28,7 @@ i32 PopCountSlow(u64 x);
 // The processor's count instruction where the build targets it (about three
 // times faster); otherwise the 16-bit table, which beats the compiler's
 // generic bit-twiddling fallback by a third. Both give the same counts.
-inline i32 PopCount(const u64& x) {
+[[gnu::always_inline]] inline i32 PopCount(const u64& x) {
 #if defined(__POPCNT__)
   return __builtin_popcountll(x);
 #else
