@@ -17,11 +17,14 @@ inline void PlayMove(TBoard& board, Move m, TUndo& undo) {
 Bitboard Checkers(int side, const TBoard& board);
 bool MoveAttacks(Move m, int sq, const TBoard& board);
 
+// Ranks and files are full lines of eight squares, so their shift and index
+// mask follow from the square alone (RankShift[s] = 8 x rank + 1, FileShift[s]
+// = 8 x file + 1, both masks 63): worked out here, they cost no table reads.
 inline Bitboard RankAttacks(const TBoard& b, int s) {
-  return RankAttackTable[s][(b.Occupied[2] >> RankShift[s]) & RankIndexMask[s]];
+  return RankAttackTable[s][(b.Occupied[2] >> ((s & 56) + 1)) & 63];
 }
 inline Bitboard FileAttacks(const TBoard& b, int s) {
-  return FileAttackTable[s][(b.Occupied[3] >> FileShift[s]) & FileIndexMask[s]];
+  return FileAttackTable[s][(b.Occupied[3] >> (8 * (s & 7) + 1)) & 63];
 }
 inline Bitboard DiagA8H1Attacks(const TBoard& b, int s) {
   return DiagA8H1AttackTable[s][(b.Occupied[4] >> DiagA8H1Shift[s]) & DiagA8H1IndexMask[s]];

@@ -24,7 +24,7 @@ constexpr Bitboard SquareBit(int s) { return Bitboard(1) << s; }
 // Rank 1..8 of s as seen from Us's side of the board.
 template <int Us>
 inline int RelativeRank(int s) {
-  return Us == White ? RankOf[s] : 9 - RankOf[s];
+  return Us == White ? RankOfSq(s) + 1 : 8 - RankOfSq(s);
 }
 
 // The squares of rank r (1..8) as seen from Us's side.

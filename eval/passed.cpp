@@ -24,9 +24,9 @@ inline i32 Distance(int a, int b) { return a > b ? a - b : b - a; }
 
 template <int Us>
 i32 PasserDistance(int kingSq, int target) {
-  const i32 dr = Distance(RankOf[kingSq], RankOf[target]);
-  const i32 df = Distance(FileOf[kingSq], FileOf[target]);
-  const bool beyond = Us == White ? RankOf[kingSq] > RankOf[target] : RankOf[kingSq] < RankOf[target];
+  const i32 dr = Distance(RankOfSq(kingSq), RankOfSq(target));
+  const i32 df = Distance(FileOfSq(kingSq), FileOfSq(target));
+  const bool beyond = Us == White ? RankOfSq(kingSq) > RankOfSq(target) : RankOfSq(kingSq) < RankOfSq(target);
   const i32 v = beyond ? 3 * dr : 6 * dr;
   return v > 6 * df ? v : 6 * df;
 }
@@ -60,7 +60,7 @@ void ScorePasser(const TBoard& board, int s, i32 flag, Bitboard attackedByUs, Bi
     if (board.PieceBB[PieceOf<Us>(Rook)] & ahead) e -= RookAheadPenalty[r];
     // A rook pawn whose king the enemy rook cuts off on the next file.
     const Bitboard enemyRooks = board.PieceBB[PieceOf<Them>(Rook)];
-    const int f = FileOf[s];
+    const int f = FileOfSq(s) + 1;
     if ((f == 1 && (enemyRooks & FileBB[1])) || (f == 8 && (enemyRooks & FileBB[6]))) e -= RookCutOffPenalty[r];
   }
 

@@ -153,7 +153,7 @@ template <int Us>
           t.Add(5, 5);
           if (q == 5) {
             t.Add(3, 3);
-            if (FileOf[s] == 4 || FileOf[s] == 5) t.Add(3, 3);
+            if (FileOfSq(s) == 3 || FileOfSq(s) == 4) t.Add(3, 3);
           }
         }
       }
@@ -235,8 +235,8 @@ template <int Us>
     return;
   }
   const int k = board.KingSq[Us];
-  if (mobility < 6 && (RelativeRank<Us>(k) == 1 || RankOf[k] == RankOf[s])) {
-    const int kf = FileOf[k], rf = FileOf[s];
+  if (mobility < 6 && (RelativeRank<Us>(k) == 1 || RankOfSq(k) == RankOfSq(s))) {
+    const int kf = FileOfSq(k) + 1, rf = FileOfSq(s) + 1;
     i32 pen = 0;
     if ((kf >= 5 && rf > kf) || (kf <= 4 && rf < kf)) pen = 50 - 5 * mobility;
     // Castling would still free the rook.
@@ -264,7 +264,7 @@ template <int Us>
     t.Add(RookPstMid[PstSquare<Us>(s)], 0);
     if (IsSafeOutpost<Us>(s, enemyPawns) && (info.PawnAttackSet[Us] & SquareBit(s))) {
       t.Add(1, 2);
-      if (a & RankBB[RankOf[s] - 1] & (info.Zone[Them] | info.LoosePieces[Them])) t.Add(3, 4);
+      if (a & RankBB[RankOfSq(s)] & (info.Zone[Them] | info.LoosePieces[Them])) t.Add(3, 4);
     }
     info.RookUnion[Us] |= a;
     CollectKingAttack<Us>(info, a, RookAttackWeight);

@@ -67,7 +67,7 @@ constexpr i32 LongCastle = Us == White ? 2 : 8;
 template <int Us>
 i32 KingShelter(const TBoard& board, int kingSq, i32 p) {
   TPawnHash& entry = PawnTable[p];
-  int kf = FileOf[kingSq];
+  int kf = FileOfSq(kingSq) + 1;
   if (kf == 1) kf = 2;  // a king in the corner is sheltered by the same three files
   if (kf == 8) kf = 7;
   const i32 castle = board.Castling & (ShortCastle<Us> | LongCastle<Us>);
