@@ -106,6 +106,9 @@ bool OppositeBishops(const TBoard& board) {
 template <bool Trace>
 i32 EvaluateWith(const TBoard& board, i32& danger, TEvalTrace* trace) {
   danger = 0;
+  // The pawn entry is read right after the material entry: asked for now,
+  // the two loads from memory overlap.
+  __builtin_prefetch(&PawnTable[board.PawnKey & PawnSlotMask]);
   const i32 m = EvaluateMaterial(board);
   const TMatHash& mat = MatTable[m];
   i32 mid = mat.scoreMid, end = mat.scoreend;
