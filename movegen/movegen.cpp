@@ -23,9 +23,16 @@ struct TAppender {
     if (Count < MaxMoves) List.Moves[++Count] = m;
   }
   void AddTargets(int from, Bitboard targets, Bitboard enemies) {
+    // With room for a whole board of targets left, which is the rule, the
+    // moves go in without a test of the capacity each.
+    const bool roomForAll = Count <= MaxMoves - 64;
     for (; targets; targets &= targets - 1) {
       const int to = LowestBit(targets);
-      Add(MakeMoveWord(from, to, (enemies & SetMask[to]) ? CaptureFlag : 0));
+      const Move m = MakeMoveWord(from, to, u32((enemies >> to) & 1) * CaptureFlag);
+      if (roomForAll)
+        List.Moves[++Count] = m;
+      else
+        Add(m);
     }
   }
   // Queen, knight, rook, bishop: the usual order of the four promotions.
