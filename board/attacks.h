@@ -33,7 +33,13 @@ inline Bitboard DiagA1H8Attacks(const TBoard& b, int s) {
   return DiagA1H8AttackTable[s][(b.Occupied[5] >> DiagA1H8Shift[s]) & DiagA1H8IndexMask[s]];
 }
 inline Bitboard RookAttacks(const TBoard& b, int s) { return RankAttacks(b, s) | FileAttacks(b, s); }
-inline Bitboard BishopAttacks(const TBoard& b, int s) { return DiagA8H1Attacks(b, s) | DiagA1H8Attacks(b, s); }
+inline Bitboard BishopAttacks(const TBoard& b, int s) {
+#ifdef VEXAL_EXTRACTED_BISHOPS
+  return BishopTable[BishopTableStart[s] + _pext_u64(b.Occupied[2], BishopCrossed[s])];
+#else
+  return DiagA8H1Attacks(b, s) | DiagA1H8Attacks(b, s);
+#endif
+}
 inline Bitboard QueenAttacks(const TBoard& b, int s) { return RookAttacks(b, s) | BishopAttacks(b, s); }
 // Every piece of either side that attacks s.
 Bitboard AttackersTo(const TBoard& b, int s);

@@ -20,6 +20,12 @@ i32 RankOf[64], FileOf[64];
 Bitboard ForwardRanks[2][64], AdjacentFiles[64], PassedMask[2][64];
 Bitboard SupportMask[2][64], AdjacentBehind[2][64];
 
+#ifdef VEXAL_EXTRACTED_BISHOPS
+Bitboard BishopCrossed[64];
+i32 BishopTableStart[64];
+Bitboard BishopTable[BishopTableSize];
+#endif
+
 namespace {
 
 bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
@@ -111,6 +117,40 @@ Bitboard SideFiles(int f, int rLo, int rHi) {
   return set;
 }
 
+#ifdef VEXAL_EXTRACTED_BISHOPS
+// The bishop's attacks on s along one direction with the occupancy occ.
+Bitboard BishopWalk(int s, int df, int dr, Bitboard occ) {
+  Bitboard set = 0;
+  for (int f = FileOfSq(s) + df, r = RankOfSq(s) + dr; OnBoard(f, r); f += df, r += dr) {
+    set |= Bit(f, r);
+    if (occ & Bit(f, r)) break;
+  }
+  return set;
+}
+
+// Index i of square s stands for the occupancy whose crossed squares are set
+// as the bits of i, the lowest square first (the order the bit extraction
+// gathers them in).
+void InitBishopTable() {
+  constexpr Bitboard Edges = 0xFF818181818181FFULL;
+  int start = 0;
+  for (int s = 0; s < 64; s++) {
+    const Bitboard crossed =
+        (BishopWalk(s, 1, 1, 0) | BishopWalk(s, 1, -1, 0) | BishopWalk(s, -1, 1, 0) | BishopWalk(s, -1, -1, 0)) &
+        ~Edges;
+    BishopCrossed[s] = crossed;
+    BishopTableStart[s] = start;
+    const int bits = __builtin_popcountll(crossed);
+    for (int i = 0; i < (1 << bits); i++) {
+      const Bitboard occ = _pdep_u64(u64(i), crossed);
+      BishopTable[start + i] = BishopWalk(s, 1, 1, occ) | BishopWalk(s, 1, -1, occ) | BishopWalk(s, -1, 1, occ) |
+                               BishopWalk(s, -1, -1, occ);
+    }
+    start += 1 << bits;
+  }
+}
+#endif
+
 void InitSliderTables() {
   for (int s = 0; s < 64; s++) {
     FillSliderLine(s, RankLine(s), RankMajorBit, RankShift[s], RankIndexMask[s], RankAttackTable[s]);
@@ -191,6 +231,9 @@ void InitPawnGeometry() {
 
 void InitAttackTables() {
   InitSliderTables();
+#ifdef VEXAL_EXTRACTED_BISHOPS
+  InitBishopTable();
+#endif
   InitLeaperTables();
   InitLineTables();
   InitPawnGeometry();

@@ -50,6 +50,9 @@ TEST(SliderTables, AgreeWithRayWalksOnAnyOccupancy) {
       ASSERT_EQ(FileAttacks(b, s), Walk(s, 0, 1, occ) | Walk(s, 0, -1, occ)) << s << " " << occ;
       ASSERT_EQ(DiagA8H1Attacks(b, s), Walk(s, 1, -1, occ) | Walk(s, -1, 1, occ)) << s << " " << occ;
       ASSERT_EQ(DiagA1H8Attacks(b, s), Walk(s, 1, 1, occ) | Walk(s, -1, -1, occ)) << s << " " << occ;
+      // Where the build extracts the bishop's index from the plain occupancy,
+      // this is the only check of that table.
+      ASSERT_EQ(BishopAttacks(b, s), DiagA8H1Attacks(b, s) | DiagA1H8Attacks(b, s)) << s << " " << occ;
     }
   }
 }
