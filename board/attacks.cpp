@@ -12,10 +12,9 @@ bool IsAttacked(int attacker, int sq, const TBoard& board) {
   const Bitboard queens = board.PieceBB[sign * Queen];
   const Bitboard diagonal = board.PieceBB[sign * Bishop] | queens;
   // The empty-board line tests spare the lookups when no slider is aligned.
-  if ((diagonal & BishopRays[sq]) && (diagonal & (DiagA8H1Attacks(board, sq) | DiagA1H8Attacks(board, sq))))
-    return true;
+  if ((diagonal & BishopRays[sq]) && (diagonal & BishopAttacks(board, sq))) return true;
   const Bitboard straight = board.PieceBB[sign * Rook] | queens;
-  return (straight & RookLines[sq]) && (straight & (RankAttacks(board, sq) | FileAttacks(board, sq)));
+  return (straight & RookLines[sq]) && (straight & RookAttacks(board, sq));
 }
 
 Bitboard Checkers(int side, const TBoard& board) {
