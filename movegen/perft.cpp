@@ -9,12 +9,13 @@
 namespace {
 
 // Plays m and reports whether it left the mover's king safe; on success the
-// move stays made, with InCheck set for the side now to move.
-bool MakeIfLegal(TBoard& board, Move m, TUndo& undo) {
+// move stays made, with InCheck set for the side now to move. A move known
+// to be legal (knownLegal) is not tested.
+bool MakeIfLegal(TBoard& board, Move m, TUndo& undo, bool knownLegal = false) {
   const int us = board.SideToMove;
   SaveState(board, undo);
   MakeMove(us, m, board, undo);
-  if (IsAttacked(us ^ 1, board.KingSq[us], board)) {
+  if (!knownLegal && IsAttacked(us ^ 1, board.KingSq[us], board)) {
     UnmakeMove(us, board, undo);
     return false;
   }
@@ -133,10 +134,20 @@ u64 Perft(TBoard& board, int depth, bool bulkLeaves) {
   TMoveList list;
   GenerateMoves(board, list);
   const int us = board.SideToMove;
+  // Evasions are generated legal, and out of check only a move of the king,
+  // of a pinned piece or en passant can leave the king attacked, so only
+  // those are tested; without bulkLeaves every move is, as said above.
+  const bool inCheck = board.InCheck;
+  const Bitboard pinned = inCheck || !bulkLeaves ? 0 : BlockersOf(board, us) & board.Occupied[us];
   u64 nodes = 0;
   for (int i = 1; i <= list.Count; i++) {
     TUndo undo;
-    if (!MakeIfLegal(board, list.Moves[i], undo)) continue;
+    const Move m = list.Moves[i];
+    const int from = MoveFrom(m), piece = board.Squares[from];
+    const bool enPassant = (piece == Pawn || piece == -Pawn) && IsCapture(m) && board.Squares[MoveTo(m)] == Empty;
+    const bool knownLegal = bulkLeaves && (inCheck || (!(pinned & SetMask[from]) && piece != King &&
+                                                       piece != -King && !enPassant));
+    if (!MakeIfLegal(board, m, undo, knownLegal)) continue;
     nodes += Perft(board, depth - 1, bulkLeaves);
     UnmakeMove(us, board, undo);
   }
