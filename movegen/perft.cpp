@@ -9,9 +9,10 @@
 namespace {
 
 // Plays m and reports whether it left the mover's king safe; on success the
-// move stays made, with InCheck set for the side now to move. A move known
-// to be legal (knownLegal) is not tested.
-bool MakeIfLegal(TBoard& board, Move m, TUndo& undo, bool knownLegal = false) {
+// move stays made, with InCheck set for the side now to move. A caller that
+// knows the answers passes them: knownLegal spares the test of the mover's
+// king, check (1 or 0, -1 when not known) the test of the other king.
+bool MakeIfLegal(TBoard& board, Move m, TUndo& undo, bool knownLegal = false, int check = -1) {
   const int us = board.SideToMove;
   SaveState(board, undo);
   MakeMove(us, m, board, undo);
@@ -19,22 +20,42 @@ bool MakeIfLegal(TBoard& board, Move m, TUndo& undo, bool knownLegal = false) {
     UnmakeMove(us, board, undo);
     return false;
   }
-  board.InCheck = IsAttacked(us, board.KingSq[us ^ 1], board);
+  board.InCheck = check >= 0 ? check != 0 : IsAttacked(us, board.KingSq[us ^ 1], board);
   return true;
 }
 
-bool KingStepSafe(TBoard& board, int king, int to) {
+// Whether m, not yet played, checks the enemy king: the piece lands on one of
+// its checking squares, or it leaves the line between that king and a slider
+// of its own. -1 for castling, en passant and promotions, which change more
+// than one line at once: those are played and the king looked at.
+int ChecksAfter(const TBoard& board, const TCheckInfo& ci, Move m, int piece, bool enPassant) {
+  const int from = MoveFrom(m), to = MoveTo(m);
   const int them = board.SideToMove ^ 1;
+  const bool king = piece == King || piece == -King;
+  if (enPassant || IsPromotion(m) || (king && (to - from == 2 || from - to == 2 || board.Squares[to] * piece > 0)))
+    return -1;
+  if (ci.CheckSquares[piece] & SetMask[to]) return 1;
+  const int enemyKing = board.KingSq[them];
+  return (ci.Blockers[them] & SetMask[from]) && Direction[enemyKing][from] != Direction[enemyKing][to];
+}
+
+// The king's square taken off the board, or put back: a slider's attack
+// through it then covers the squares behind, where the king cannot step.
+void ToggleKing(TBoard& board, int king) {
   board.Occupied[2] ^= SetMask[king];
   board.Occupied[3] ^= SetMask90[king];
   board.Occupied[4] ^= SetMaskA8H1[king];
   board.Occupied[5] ^= SetMaskA1H8[king];
-  const bool safe = !IsAttacked(them, to, board);
-  board.Occupied[2] ^= SetMask[king];
-  board.Occupied[3] ^= SetMask90[king];
-  board.Occupied[4] ^= SetMaskA8H1[king];
-  board.Occupied[5] ^= SetMaskA1H8[king];
-  return safe;
+}
+
+// King steps onto targets that the enemy does not attack.
+i32 CountKingSteps(TBoard& board, int king, Bitboard targets) {
+  const int them = board.SideToMove ^ 1;
+  i32 n = 0;
+  ToggleKing(board, king);
+  for (; targets; targets &= targets - 1) n += !IsAttacked(them, LowestBit(targets), board);
+  ToggleKing(board, king);
+  return n;
 }
 
 // Targets of a pinned piece that keep it on the line through its king.
@@ -101,8 +122,7 @@ u64 CountQuietPosition(TBoard& board) {
     }
   }
 
-  for (Bitboard targets = KingAttacks[king] & notOwn; targets; targets &= targets - 1)
-    count += KingStepSafe(board, king, LowestBit(targets));
+  count += CountKingSteps(board, king, KingAttacks[king] & notOwn);
   if ((board.Castling & CastleRights[Us]) && board.Chess960) {
     for (int wing = 0; wing < 2; wing++) count += CastlingLegal(board, Us, wing);
   } else if (board.Castling & CastleRights[Us]) {
@@ -110,7 +130,7 @@ u64 CountQuietPosition(TBoard& board) {
       if (!(board.Castling & CastleRightBit[Us][wing]) || (board.Occupied[2] & CastleEmpty[Us][wing]) ||
           IsAttacked(Us ^ 1, CastlePassSquare[Us][wing], board))
         continue;
-      count += KingStepSafe(board, king, MoveTo(CastleMove[Us][wing]));
+      count += CountKingSteps(board, king, SetMask[MoveTo(CastleMove[Us][wing])]);
     }
   }
   return count;
@@ -136,18 +156,27 @@ u64 Perft(TBoard& board, int depth, bool bulkLeaves) {
   const int us = board.SideToMove;
   // Evasions are generated legal, and out of check only a move of the king,
   // of a pinned piece or en passant can leave the king attacked, so only
-  // those are tested; without bulkLeaves every move is, as said above.
+  // those are tested; whether a move checks is read from the check record.
+  // Without bulkLeaves every move is played and both kings looked at.
   const bool inCheck = board.InCheck;
-  const Bitboard pinned = inCheck || !bulkLeaves ? 0 : BlockersOf(board, us) & board.Occupied[us];
+  TCheckInfo ci;
+  if (bulkLeaves) FillCheckInfo(board, ci);
+  const Bitboard pinned = bulkLeaves ? ci.Blockers[us] & board.Occupied[us] : 0;
   u64 nodes = 0;
   for (int i = 1; i <= list.Count; i++) {
     TUndo undo;
     const Move m = list.Moves[i];
-    const int from = MoveFrom(m), piece = board.Squares[from];
-    const bool enPassant = (piece == Pawn || piece == -Pawn) && IsCapture(m) && board.Squares[MoveTo(m)] == Empty;
-    const bool knownLegal = bulkLeaves && (inCheck || (!(pinned & SetMask[from]) && piece != King &&
-                                                       piece != -King && !enPassant));
-    if (!MakeIfLegal(board, m, undo, knownLegal)) continue;
+    bool made;
+    if (bulkLeaves) {
+      const int from = MoveFrom(m), piece = board.Squares[from];
+      const bool enPassant = (piece == Pawn || piece == -Pawn) && IsCapture(m) && board.Squares[MoveTo(m)] == Empty;
+      const bool knownLegal =
+          inCheck || (!(pinned & SetMask[from]) && piece != King && piece != -King && !enPassant);
+      made = MakeIfLegal(board, m, undo, knownLegal, ChecksAfter(board, ci, m, piece, enPassant));
+    } else {
+      made = MakeIfLegal(board, m, undo);
+    }
+    if (!made) continue;
     nodes += Perft(board, depth - 1, bulkLeaves);
     UnmakeMove(us, board, undo);
   }
