@@ -28,6 +28,8 @@ i32 PopCountSlow(u64 x);
 // The processor's count instruction where the build targets it (about three
 // times faster); otherwise the 16-bit table, which beats the compiler's
 // generic bit-twiddling fallback by a third. Both give the same counts.
+// Always inlined: the compiler would call the table version out of line
+// from the move code, which costs more than the count.
 [[gnu::always_inline]] inline i32 PopCount(const u64& x) {
 #if defined(__POPCNT__)
   return __builtin_popcountll(x);
