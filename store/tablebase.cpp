@@ -114,8 +114,13 @@ bool TbCompiledIn() { return true; }
 
 namespace {
 
-// The library's separator of the folders in a path.
+// The library's separator of the folders in a path: ';' on Windows, where
+// ':' belongs to the drive letter.
+#ifdef _WIN32
+constexpr char PathSeparator = ';';
+#else
 constexpr char PathSeparator = ':';
+#endif
 
 bool IsEmptyPath(const std::string& path) { return path.empty() || path == "<empty>"; }
 

@@ -30,10 +30,10 @@ struct TTbLoad {
   i32 DtzFiles;     // distance-to-zero tables found under the path
 };
 
-// Loads the tables of a path (folders separated by ':'); "" and "<empty>"
-// switch them off. A path without tables switches them off too. The
-// library cannot be told to forget its tables: switching off only stops
-// the probes, and a later path loads afresh. Call it only while no search
+// Loads the tables of a path (folders separated by ':', on Windows by ';');
+// "" and "<empty>" switch them off. A path without tables switches them off
+// too. The library cannot be told to forget its tables: switching off only
+// stops the probes, and a later path loads afresh. Call it only while no search
 // runs; it probes each win/draw/loss table once (a few milliseconds for
 // every table of up to four pieces).
 TTbLoad TbLoad(const std::string& path);

@@ -49,6 +49,34 @@ bool TablesPresent() {
     }                                                                                                 \
   } while (0)
 
+// A table of the shared folder placed into a test's folder: a link where
+// the system makes them freely, else a copy, made writable (Windows cannot
+// delete a read-only file).
+void PlaceTable(const std::filesystem::path& from, const std::filesystem::path& to, bool link) {
+#ifdef _WIN32
+  link = false;
+#endif
+  if (link) {
+    std::filesystem::create_symlink(std::filesystem::absolute(from), to);
+    return;
+  }
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+// The library keeps the files of a load mapped for the life of the
+// program, which Windows does not let delete: what is left there is
+// overwritten the next time.
+void RemoveFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+void FreshFolder(const std::filesystem::path& folder) {
+  RemoveFolder(folder);
+  std::filesystem::create_directories(folder);
+}
+
 struct Tablebase : testing::Test {
   TBoard board;
   void SetUp() override {
@@ -294,11 +322,9 @@ TEST(TablebaseRoot, FallsBackToTheWinDrawLossTables) {
   REQUIRE_TABLES();
   // A folder with the win/draw/loss tables alone.
   const std::filesystem::path folder = testing::TempDir() + "wdl_tables_only";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  FreshFolder(folder);
   for (const auto& entry : std::filesystem::directory_iterator(TablePath))
-    if (entry.path().extension() == ".rtbw")
-      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder / entry.path().filename());
+    if (entry.path().extension() == ".rtbw") PlaceTable(entry.path(), folder / entry.path().filename(), true);
   const TTbLoad load = TbLoad(folder.string());
   ASSERT_TRUE(load.Loaded);
   EXPECT_EQ(load.WdlFiles, 35);
@@ -318,7 +344,7 @@ TEST(TablebaseRoot, FallsBackToTheWinDrawLossTables) {
   EXPECT_FALSE(root.Dtz);
   EXPECT_EQ(root.Result, TbWin);
   EXPECT_EQ(root.Count, 12);
-  std::filesystem::remove_all(folder);
+  RemoveFolder(folder);
 }
 
 TEST(RepeatedSinceZeroing, LooksOnlyAtTheReversibleRun) {
@@ -368,8 +394,14 @@ TEST(TablebaseLoad, PathsWithoutTablesLeaveThemOff) {
             "info string Syzygy tablebases off: no tables found in /no/such/folder");
 
   // Loading again after the switch-off works, and a table found in two
-  // folders of the path counts once.
-  const TTbLoad again = TbLoad("/no/such/folder:" + TablePath + ":" + TablePath);
+  // folders of the path counts once. On Windows the folders are separated
+  // by ';', so that a drive letter's ':' does not split a folder.
+#ifdef _WIN32
+  const std::string missing = "C:\\no\\such\\folder", separator = ";";
+#else
+  const std::string missing = "/no/such/folder", separator = ":";
+#endif
+  const TTbLoad again = TbLoad(missing + separator + TablePath + separator + TablePath);
   EXPECT_TRUE(again.Loaded);
   EXPECT_EQ(again.WdlFiles, 35);
   EXPECT_EQ(TbProbeWdl(board), TbWin);
@@ -378,9 +410,8 @@ TEST(TablebaseLoad, PathsWithoutTablesLeaveThemOff) {
 TEST(TablebaseLoad, ADamagedTableFailsItsProbesAndNothingElse) {
   REQUIRE_TABLES();
   const std::filesystem::path folder = testing::TempDir() + "damaged_tables";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(std::filesystem::path(TablePath) / "KQvK.rtbw", folder / "KQvK.rtbw");
+  FreshFolder(folder);
+  PlaceTable(std::filesystem::path(TablePath) / "KQvK.rtbw", folder / "KQvK.rtbw", false);
   {
     // The first 100 bytes of KRvK's table.
     std::FILE* in = std::fopen((std::filesystem::path(TablePath) / "KRvK.rtbw").string().c_str(), "rb");
@@ -400,7 +431,7 @@ TEST(TablebaseLoad, ADamagedTableFailsItsProbesAndNothingElse) {
   EXPECT_FALSE(TbRankRoot(board, true, root));
   ASSERT_TRUE(SetPosition("8/8/8/8/8/2k5/8/KQ6 w - - 0 1", board));
   EXPECT_EQ(TbProbeWdl(board), TbWin);
-  std::filesystem::remove_all(folder);
+  RemoveFolder(folder);
 }
 
 TEST(TablebaseScores, WinsAndLossesHaveTheirOwnBand) {
