@@ -13,10 +13,13 @@ struct TRun {
   std::string Out, Err;
 };
 
-// Runs the program with args; its standard output and error apart.
-inline TRun RunProgram(const std::string& args) {
+// Runs the program with args; its standard output and error apart. A
+// launcher ("env NAME=VALUE", an emulator) goes in front of the program.
+inline TRun RunProgram(const std::string& args, const std::string& launcher = "") {
   const std::string err = testing::TempDir() + "program_run_stderr_" + std::to_string(getpid()) + ".txt";
-  const std::string command = "timeout 60 " + std::string(VEXAL_BINARY) + " " + args + " 2>" + err + " </dev/null";
+  const std::string command =
+      "timeout 60 " + launcher + (launcher.empty() ? "" : " ") + std::string(VEXAL_BINARY) + " " + args + " 2>" + err +
+      " </dev/null";
   TRun run{-1, "", ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
