@@ -49,6 +49,18 @@ bool TablesPresent() {
     }                                                                                                 \
   } while (0)
 
+// The library keeps what a test loads for the life of the program, and on
+// Windows every unit test runs in one program: each test switches the
+// tables off when it ends, so that the searches of the tests after it run
+// without them.
+struct TTablesOffAfterEachTest : testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { TbLoad(""); }
+};
+const bool TablesOffRegistered = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new TTablesOffAfterEachTest);
+  return true;
+}();
+
 // A table of the shared folder placed into a test's folder: a link where
 // the system makes them freely, else a copy, made writable (Windows cannot
 // delete a read-only file).

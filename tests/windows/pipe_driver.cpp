@@ -14,6 +14,7 @@
 #include "engine/uci.h"
 #include "io/console.h"
 #include "movegen/legalmoves.h"
+#include "store/tablebase.h"
 
 namespace {
 
@@ -200,7 +201,20 @@ void Identification() {
                                "option name MultiPV type spin default 1 min 1 max 256\n"
                                "option name UCI_Chess960 type check default false\n"
                                "option name Threads type spin default 1 min 1 max " +
-                               (Tag == "(64)" ? "256" : "64") + "\n"
+                               (Tag == "(64)" ? "256" : "64") +
+                               "\n"
+                               "option name UCI_LimitStrength type check default false\n"
+                               "option name UCI_Elo type spin default 1350 min 1350 max 2850\n"
+                               "option name Skill Level type spin default 20 min 0 max 20\n" +
+                               // A program built with the tablebase library declares its options.
+                               (TbCompiledIn() ? "option name SyzygyPath type string default <empty>\n"
+                                                 "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                                 "option name Syzygy50MoveRule type check default true\n"
+                                                 "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                               : "") +
+                               "option name OwnBook type check default false\n"
+                               "option name BookFile type string default <empty>\n"
+                               "option name Book Best Move type check default false\n"
                                "uciok\n";
   const std::string got = e.RawUntil("uciok\n", Reply);
   Check(got == expected, "the uci reply byte for byte, " + Tag, Shown(got));
