@@ -215,6 +215,8 @@ void Identification() {
                                "option name OwnBook type check default false\n"
                                "option name BookFile type string default <empty>\n"
                                "option name Book Best Move type check default false\n"
+                               "option name UCI_ShowWDL type check default false\n"
+                               "option name Debug Log File type string default <empty>\n"
                                "uciok\n";
   const std::string got = e.RawUntil("uciok\n", Reply);
   Check(got == expected, "the uci reply byte for byte, " + Tag, Shown(got));
