@@ -369,7 +369,9 @@ void FinalInfoLine() {
       if (line.rfind("info depth ", 0) == 0) info = line;
     const std::string move = line.size() > 9 ? line.substr(9, line.find(' ', 9) - 9) : "?";
     const size_t pv = info.find(" pv ");
-    Check(pv != std::string::npos && info.compare(pv + 4, move.size() + 1, move + " ") == 0,
+    // The line's first move, followed by the next move or the line's end.
+    const std::string first = pv == std::string::npos ? "" : info.substr(pv + 4, info.find(' ', pv + 4) - pv - 4);
+    Check(pv != std::string::npos && first == move,
           std::string("a search of a ") + clock + " ms clock reports its move in an info line", info + " / " + line);
   }
   e.Send("quit\n");
