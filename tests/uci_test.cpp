@@ -18,6 +18,7 @@
 #include "search/strength.h"
 #include "store/tablebase.h"
 #include "engine_process.h"
+#include "uci_reply.h"
 
 namespace {
 
@@ -118,32 +119,7 @@ class UciTest : public ::testing::Test {
 
 TEST_F(UciTest, UciReplyIsExact) {
   engine.Send("uci");
-  const std::string expected = std::string("id name Vexal 5.2.0") + (sizeof(void*) == 8 ? "(64)" : "(32)") +
-                               "\nid author Velmor\n"
-                               "option name Hash type spin default 64 min 8 max " +
-                               std::to_string(sizeof(void*) == 8 ? 32768 : 2048) + "\n"
-                               "option name Ponder type check default true\n"
-                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
-                               "option name Clear Hash type button\n"
-                               "option name MultiPV type spin default 1 min 1 max 256\n"
-                               "option name UCI_Chess960 type check default false\n"
-                               "option name Threads type spin default 1 min 1 max " +
-                               std::to_string(sizeof(void*) == 8 ? 256 : 64) + "\n" +
-                               "option name UCI_LimitStrength type check default false\n"
-                               "option name UCI_Elo type spin default 1350 min 1350 max 2850\n"
-                               "option name Skill Level type spin default 20 min 0 max 20\n" +
-                               // Only a program built with the tablebase library declares these.
-                               (TbCompiledIn() ? "option name SyzygyPath type string default <empty>\n"
-                                                 "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
-                                                 "option name Syzygy50MoveRule type check default true\n"
-                                                 "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
-                                               : "") +
-                               "option name OwnBook type check default false\n"
-                               "option name BookFile type string default <empty>\n"
-                               "option name Book Best Move type check default false\n"
-                               "option name UCI_ShowWDL type check default false\n"
-                               "option name Debug Log File type string default <empty>\n"
-                               "uciok\n";
+  const std::string expected = ExpectedUciReply();
   std::string got, line;
   while (got.size() < expected.size() && engine.ReadLine(line, Prompt)) got += line + "\n";
   EXPECT_EQ(got, expected);

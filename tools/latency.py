@@ -68,18 +68,14 @@ def main():
     results["isready"] = [e.timed("isready", "readyok") for _ in range(a.trials)]
     e.send("stop")
     e.wait_for("bestmove")
-    stops = []
-    for _ in range(a.trials):
-        e.send("go infinite")
-        time.sleep(0.01)
-        stops.append(e.timed("stop", "bestmove"))
-    results["stop"] = stops
-    hits = []
-    for _ in range(a.trials):
-        e.send("go ponder wtime 40 btime 40")
-        time.sleep(0.01)
-        hits.append(e.timed("ponderhit", "bestmove"))
-    results["ponderhit"] = hits
+    # A fresh search 10 ms old, ended by the command.
+    for go, command in (("go infinite", "stop"), ("go ponder wtime 40 btime 40", "ponderhit")):
+        times = []
+        for _ in range(a.trials):
+            e.send(go)
+            time.sleep(0.01)
+            times.append(e.timed(command, "bestmove"))
+        results[command] = times
     e.send("quit")
     e.p.wait(timeout=10)
     for name, values in results.items():

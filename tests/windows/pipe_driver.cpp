@@ -14,6 +14,7 @@
 #include "engine/uci.h"
 #include "io/console.h"
 #include "movegen/legalmoves.h"
+#include "../uci_reply.h"
 #include "store/tablebase.h"
 
 namespace {
@@ -190,34 +191,7 @@ void Identification() {
   Check(e.Start(Program), "the program starts from CreateProcess");
   Check(e.RawWithin(300).empty(), "silent until the first command");
   e.Send("uci\n");
-  const std::string expected = "id name Vexal 5.2.0" + Tag +
-                               "\nid author Velmor\n"
-                               "option name Hash type spin default 64 min 8 max " +
-                               (Tag == "(64)" ? "32768" : "2048") +
-                               "\n"
-                               "option name Ponder type check default true\n"
-                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
-                               "option name Clear Hash type button\n"
-                               "option name MultiPV type spin default 1 min 1 max 256\n"
-                               "option name UCI_Chess960 type check default false\n"
-                               "option name Threads type spin default 1 min 1 max " +
-                               (Tag == "(64)" ? "256" : "64") +
-                               "\n"
-                               "option name UCI_LimitStrength type check default false\n"
-                               "option name UCI_Elo type spin default 1350 min 1350 max 2850\n"
-                               "option name Skill Level type spin default 20 min 0 max 20\n" +
-                               // A program built with the tablebase library declares its options.
-                               (TbCompiledIn() ? "option name SyzygyPath type string default <empty>\n"
-                                                 "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
-                                                 "option name Syzygy50MoveRule type check default true\n"
-                                                 "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
-                                               : "") +
-                               "option name OwnBook type check default false\n"
-                               "option name BookFile type string default <empty>\n"
-                               "option name Book Best Move type check default false\n"
-                               "option name UCI_ShowWDL type check default false\n"
-                               "option name Debug Log File type string default <empty>\n"
-                               "uciok\n";
+  const std::string expected = ExpectedUciReply();
   const std::string got = e.RawUntil("uciok\n", Reply);
   Check(got == expected, "the uci reply byte for byte, " + Tag, Shown(got));
   e.Send("isready\n");
