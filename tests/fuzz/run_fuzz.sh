@@ -12,9 +12,9 @@ cd "$root"
 
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I$root"
 objs=""
-for src in $(find core io board movegen search eval engine -name '*.cpp' ! -path engine/main.cpp | sort) tests/fuzz/uci_fuzz.cpp; do
+for src in $(find core io board movegen book eval store tree search engine -name '*.cpp' ! -path engine/main.cpp | sort) tests/fuzz/uci_fuzz.cpp; do
   obj="$out/obj/$(echo "$src" | tr '/' '_').o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find core io board movegen search eval engine -name '*.h' -newer "$obj")" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find core io board movegen book eval store tree search engine -name '*.h' -newer "$obj")" ]; then
     rm -f "$obj"  # a failed compile must not leave an old object to link
     clang++ $flags -c "$src" -o "$obj" &
   fi

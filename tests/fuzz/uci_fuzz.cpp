@@ -18,8 +18,9 @@
 #include "board/board.h"
 #include "board/keys.h"
 #include "io/console.h"
-#include "search/timecontrol.h"
+#include "engine/options.h"
 #include "engine/uci.h"
+#include "search/plan.h"
 
 namespace {
 
@@ -41,12 +42,13 @@ std::string Lower(std::string s) {
 }
 
 // A search would wait for "stop" that never comes, so "go" lines exercise
-// only their argument readers and the clock arithmetic.
+// only their argument readers and the plan's clock arithmetic.
 void ClockOnly(const std::string& line) {
   static TSearchLimits limits;
   limits = TSearchLimits();
   ReadGoLimits(line, Board, limits);
-  SetAllowances(limits, Board);
+  const TSearchPlan plan = PlanFor(limits, Board, EngineOptions, 1);
+  if (plan.Budget > plan.Max) std::abort();  // the normal allowance never exceeds the larger one
 }
 
 // Tables of hundreds of megabytes only slow the fuzzer down; the clamp to
@@ -153,8 +155,8 @@ std::vector<std::string> LinesThroughTheInputLayer(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Protocol replies are noise here, and the quiescence search of "fv"
-  // polls standard input: both go to the null device.
+  // Protocol replies are noise here: they go to the null device, as does
+  // the input the program would read on its own.
   NullFd = open("/dev/null", O_RDWR);
   dup2(NullFd, 0);
   dup2(NullFd, 1);
