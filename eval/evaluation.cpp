@@ -211,6 +211,11 @@ void BindCaches(const TCacheView& view) {
   MatTable = view.Materials;
 }
 
+void PrefetchEvalCaches(const TBoard& board) {
+  __builtin_prefetch(&PawnTable[board.PawnKey & PawnSlotMask]);
+  __builtin_prefetch(&MatTable[board.MatKey & MatSlotMask]);
+}
+
 i32 Evaluate(const TBoard& board, i32& danger) { return EvaluateWith<false>(board, danger, nullptr); }
 
 i32 EvaluateTraced(const TBoard& board, TEvalTrace& trace) {

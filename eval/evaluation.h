@@ -40,3 +40,7 @@ void BindCaches(const TCacheView& view);
 
 // Score for the side to move; danger receives the king-attack measure 0..255.
 i32 Evaluate(const TBoard& board, i32& danger);
+// Starts loading the pawn and material cache entries of the position, so
+// that a node about to probe the transposition table waits for the three
+// loads from memory at once rather than one after another.
+void PrefetchEvalCaches(const TBoard& board);

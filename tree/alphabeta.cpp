@@ -107,6 +107,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
   if (beta > MateScore - ply) beta = MateScore - ply;
   if (alpha >= beta) return alpha;
 
+  if (!inCheck) PrefetchEvalCaches(board);
   TTableView table;
   TTData entry;
   const bool hit = TTProbe(board, excludedSearch, entry);

@@ -32,6 +32,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
   const int side = board.SideToMove;
   const int pieces = NonPawnCount(board, side);
 
+  if (!inCheck) PrefetchEvalCaches(board);
   TTData entry;
   const bool hit = TTProbe(board, false, entry);
   if (hit) {
