@@ -78,6 +78,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
   TPvLine child;
 
   for (Move m; alpha < beta && (m = NextMove(list)) != 0;) {
+    TTPrefetch(KeyAfterMove(board, m));
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     const bool givesCheck = GivesCheck(board, ci, m);
@@ -113,9 +114,6 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
         (exchangeKnown ? exchange < 0 : ExchangeLoses(board, m)))
       continue;
 
-    // Only a move that is played asks for its child's bucket: most captures
-    // here are pruned, and their keys would be worked out for nothing.
-    TTPrefetch(KeyAfterMove(board, m));
     MakeMove(side, m, board, undo);
     board.InCheck = givesCheck;
     if (legality == 2 && IsAttacked(side ^ 1, board.KingSq[side], board)) {
