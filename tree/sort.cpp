@@ -1,8 +1,6 @@
 // Move ordering: scoring, sorting, the static exchange and the pickers.
 #include "tree/sort.h"
 
-#include <cstring>
-
 #include "board/attacks.h"
 #include "core/tables.h"
 
@@ -208,10 +206,10 @@ void BringNextForward(TMoveList& list) {
   if (best == next) return;
   const Move m = list.Moves[best];
   const i32 score = list.Scores[best];
-  // The moves from next to best - 1 move up one place, in two block copies.
-  const size_t passed = size_t(best - next);
-  std::memmove(&list.Moves[next + 1], &list.Moves[next], passed * sizeof(Move));
-  std::memmove(&list.Scores[next + 1], &list.Scores[next], passed * sizeof(i32));
+  for (int j = best; j > next; j--) {
+    list.Moves[j] = list.Moves[j - 1];
+    list.Scores[j] = list.Scores[j - 1];
+  }
   list.Moves[next] = m;
   list.Scores[next] = score;
 }
