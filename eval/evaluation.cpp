@@ -212,8 +212,14 @@ void BindCaches(const TCacheView& view) {
 }
 
 void PrefetchEvalCaches(const TBoard& board) {
+#if defined(_WIN32) && defined(__GNUC__)
+  // MinGW emulates thread-local variables with a library call per access:
+  // two more calls in every node would cost more than the overlap gains.
+  (void)board;
+#else
   __builtin_prefetch(&PawnTable[board.PawnKey & PawnSlotMask]);
   __builtin_prefetch(&MatTable[board.MatKey & MatSlotMask]);
+#endif
 }
 
 i32 Evaluate(const TBoard& board, i32& danger) { return EvaluateWith<false>(board, danger, nullptr); }
