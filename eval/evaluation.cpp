@@ -3,6 +3,7 @@
 // the total to the side to move.
 #include "eval/evaluation.h"
 
+#include <cstdint>
 #include <new>
 
 #include "eval/colour.h"
@@ -212,9 +213,10 @@ void BindCaches(const TCacheView& view) {
 }
 
 void PrefetchEvalCaches(const TBoard& board) {
-#if defined(_WIN32) && defined(__GNUC__)
-  // MinGW emulates thread-local variables with a library call per access:
-  // two more calls in every node would cost more than the overlap gains.
+#if defined(_WIN32) || UINTPTR_MAX <= 0xFFFFFFFFu
+  // Only the 64-bit programs outside Windows gain by it: MinGW emulates
+  // thread-local variables with a library call per access, and the 32-bit
+  // programs, short of registers, came out slower with it.
   (void)board;
 #else
   __builtin_prefetch(&PawnTable[board.PawnKey & PawnSlotMask]);
