@@ -27,7 +27,10 @@ std::string InfoLine(const TInfoFields& f, const TPvLine& line) {
   if (f.TbHits > 0) text += " tbhits " + std::to_string(f.TbHits);
   text += " time " + std::to_string(f.Time) + " pv";
   const int count = line.Count > 128 ? 128 : line.Count;
-  for (int i = 1; i <= count; i++) text += " " + MoveToText(line.Moves[i]);
+  for (int i = 1; i <= count; i++) {
+    text += ' ';
+    text += MoveToText(line.Moves[i]);
+  }
   return text;
 }
 

@@ -49,11 +49,7 @@ void RestrictRootMoves(TRootMoves& moves, const TSearchLimits& limits) {
     return false;
   };
   // Moves that are not legal here leave nothing to search: then every move is.
-  for (int i = 1; i <= moves.Count; i++)
-    if (named(moves.Moves[i].MoveWord)) {
-      moves.KeepOnly(named);
-      return;
-    }
+  moves.KeepOnlyIfAny(named);
 }
 
 namespace {

@@ -54,9 +54,7 @@ void ApplyTablesToRoot(TWorker& w, TSearchPlan& plan) {
   plan.Tb = TbRootPolicy(w.Board, plan.Tb, ranked, rootRanked);
   if (!rootRanked) return;
   TRootMoves& moves = w.RootMoves;
-  bool anyKept = false;
-  for (int i = 1; i <= moves.Count && !anyKept; i++) anyKept = TbKeeps(ranked, moves.Moves[i].MoveWord);
-  if (anyKept) moves.KeepOnly([&](Move m) { return TbKeeps(ranked, m); });
+  moves.KeepOnlyIfAny([&](Move m) { return TbKeeps(ranked, m); });
   for (int i = 1; i <= moves.Count; i++)
     if (TbKeeps(ranked, moves.Moves[i].MoveWord)) moves.Moves[i].TbRank = ranked.Rank;
   w.RootInTb = true;

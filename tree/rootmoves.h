@@ -47,6 +47,15 @@ struct TRootMoves {
       }
     Count = kept;
   }
+  // The same, unless it would keep none: then the list stays whole.
+  template <class Keep>
+  void KeepOnlyIfAny(Keep keep) {
+    for (int i = 1; i <= Count; i++)
+      if (keep(Moves[i].MoveWord)) {
+        KeepOnly(keep);
+        return;
+      }
+  }
 };
 
 // The moves and their order, without the lines: what a helper needs.
