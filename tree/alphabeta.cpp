@@ -237,13 +237,13 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
   tried.Count = 0;
   PrepareMoves(board, list, badCaptures, ci, history, ttMove, ply);
   const int row = ReductionRow(depth);
+  // Every child's bucket starts loading now, ahead of the ordering and the
+  // move's own tests: the earlier load wins more than the wasted ones of
+  // moves that are pruned unplayed cost.
+  for (int i = 1; i <= list.Count; i++) TTPrefetch(KeyAfterMove(board, list.Moves[i]));
 
   for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
     if (m == excluded) continue;
-    // A late quiet move of a non-PV node is often pruned unplayed: its
-    // bucket is loaded only once the pruning rules have let it through.
-    const bool mayBePruned = !pvNode && !inCheck && IsQuiet(m) && m != ttMove && !IsKiller(history, ply, m);
-    if (!mayBePruned) TTPrefetch(KeyAfterMove(board, m));
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     legalMoves++;
@@ -285,8 +285,6 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
         continue;
       }
     }
-
-    if (mayBePruned) TTPrefetch(KeyAfterMove(board, m));
 
     tried.Count++;
     tried.Moves[tried.Count] = m;
