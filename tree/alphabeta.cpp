@@ -36,17 +36,18 @@ struct TNullUndo {
   u64 Key;
 };
 
+u64 KeyAfterNullMove(const TBoard& board) {
+  return board.Key ^ SideKey ^ (board.EpSquare >= 0 ? ZobristPiece[0][board.EpSquare] : 0);
+}
+
 void MakeNullMove(TBoard& board, TNullUndo& undo) {
   undo = {board.Rule50, board.EpSquare, board.Key};
   board.Rule50 = 0;
   board.HistoryCount++;
   board.KeyHistory[board.HistoryCount] = board.Key;
   board.SideToMove ^= 1;
-  board.Key ^= SideKey;
-  if (board.EpSquare >= 0) {
-    board.Key ^= ZobristPiece[0][board.EpSquare];
-    board.EpSquare = -1;
-  }
+  board.Key = KeyAfterNullMove(board);
+  board.EpSquare = -1;
 }
 
 void UnmakeNullMove(TBoard& board, const TNullUndo& undo) {
@@ -129,6 +130,10 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
       return table.Score;
     }
   }
+
+  // A node that may try the null move starts loading its child's bucket
+  // now, while it evaluates.
+  if (depth > 2 && NullMoveNode(pvNode, nullAllowed, inCheck, beta, pieces)) TTPrefetch(KeyAfterNullMove(board));
 
   // Tablebases: a position the tables hold, reached by a capture or a pawn
   // move, takes their result where it settles the node.
