@@ -131,9 +131,8 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
     }
   }
 
-  // A node that may try the null move starts loading its child's bucket
-  // now, while it evaluates.
-  if (depth > 2 && NullMoveNode(pvNode, nullAllowed, inCheck, beta, pieces)) TTPrefetch(KeyAfterNullMove(board));
+  if (ChildBucketsAhead && depth > 2 && NullMoveNode(pvNode, nullAllowed, inCheck, beta, pieces))
+    TTPrefetch(KeyAfterNullMove(board));
 
   // Tablebases: a position the tables hold, reached by a capture or a pawn
   // move, takes their result where it settles the node.
@@ -242,13 +241,16 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
   tried.Count = 0;
   PrepareMoves(board, list, badCaptures, ci, history, ttMove, ply);
   const int row = ReductionRow(depth);
-  // Every child's bucket starts loading now, ahead of the ordering and the
-  // move's own tests: the earlier load wins more than the wasted ones of
-  // moves that are pruned unplayed cost.
-  for (int i = 1; i <= list.Count; i++) TTPrefetch(KeyAfterMove(board, list.Moves[i]));
+  PrefetchChildren(board, list);
 
   for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
     if (m == excluded) continue;
+    // Loading each bucket when its move comes up: a late quiet move of a
+    // non-PV node is often pruned unplayed, so its bucket is loaded only once
+    // the pruning rules have let it through.
+    const bool loadLater = !ChildBucketsAhead && !pvNode && !inCheck && IsQuiet(m) && m != ttMove &&
+                           !IsKiller(history, ply, m);
+    if (!ChildBucketsAhead && !loadLater) TTPrefetch(KeyAfterMove(board, m));
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     legalMoves++;
@@ -291,6 +293,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
       }
     }
 
+    if (loadLater) TTPrefetch(KeyAfterMove(board, m));
     tried.Count++;
     tried.Moves[tried.Count] = m;
     MakeMove(side, m, board, undo);

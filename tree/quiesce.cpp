@@ -77,10 +77,9 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
   SaveState(board, undo);
   TPvLine child;
 
-  // Every move's bucket starts loading at once: a later move's arrives while
-  // the earlier ones are searched.
-  for (int i = 1; i <= list.Count; i++) TTPrefetch(KeyAfterMove(board, list.Moves[i]));
+  PrefetchChildren(board, list);
   for (Move m; alpha < beta && (m = NextMove(list)) != 0;) {
+    if constexpr (!ChildBucketsAhead) TTPrefetch(KeyAfterMove(board, m));
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     const bool givesCheck = GivesCheck(board, ci, m);

@@ -2,7 +2,11 @@
 // of nodes with its looks at the clock and the shared flags.
 #pragma once
 
+#include <cstdint>
+
 #include "board/board.h"
+#include "movegen/movegen.h"
+#include "store/tt.h"
 #include "tree/node.h"
 #include "tree/worker.h"
 
@@ -17,6 +21,23 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
 // Material a capture wins in delta pruning, by signed piece code.
 extern const SignedArray<i32, -6, 6> QsPieceValue;
 bool IsPassedPawnPush(const TBoard& board, Move m);
+
+// Every child's table bucket starts loading as soon as the node's moves are
+// known, ahead of the ordering and each move's own tests, and a node that
+// may try the null move loads that child's bucket before it evaluates: the
+// earlier loads win more than the wasted ones of moves that are pruned
+// unplayed cost. The 32-bit Windows program, whose table has no large pages,
+// came out slower that way; it loads a bucket only when its move comes up.
+#if defined(_WIN32) && UINTPTR_MAX <= 0xFFFFFFFFu
+constexpr bool ChildBucketsAhead = false;
+#else
+constexpr bool ChildBucketsAhead = true;
+#endif
+
+inline void PrefetchChildren(const TBoard& board, const TMoveList& list) {
+  if constexpr (ChildBucketsAhead)
+    for (int i = 1; i <= list.Count; i++) TTPrefetch(KeyAfterMove(board, list.Moves[i]));
+}
 
 // The variation of a node: its move followed by the child's variation,
 // cut to what the record holds.
