@@ -245,12 +245,11 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
 
   for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
     if (m == excluded) continue;
-    // Loading each bucket when its move comes up: a late quiet move of a
-    // non-PV node is often pruned unplayed, so its bucket is loaded only once
-    // the pruning rules have let it through.
-    const bool loadLater = !ChildBucketsAhead && !pvNode && !inCheck && IsQuiet(m) && m != ttMove &&
-                           !IsKiller(history, ply, m);
-    if (!ChildBucketsAhead && !loadLater) TTPrefetch(KeyAfterMove(board, m));
+    // Where each bucket loads when its move comes up, a late quiet move of a
+    // non-PV node, often pruned unplayed, loads only once the pruning rules
+    // have let it through.
+    const bool quietLate = !pvNode && !inCheck && IsQuiet(m) && m != ttMove && !IsKiller(history, ply, m);
+    if (!ChildBucketsAhead && !quietLate) PrefetchChild(board, m);
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     legalMoves++;
@@ -293,7 +292,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
       }
     }
 
-    if (loadLater) TTPrefetch(KeyAfterMove(board, m));
+    if (!ChildBucketsAhead && quietLate) PrefetchChild(board, m);
     tried.Count++;
     tried.Moves[tried.Count] = m;
     MakeMove(side, m, board, undo);

@@ -79,7 +79,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
 
   PrefetchChildren(board, list);
   for (Move m; alpha < beta && (m = NextMove(list)) != 0;) {
-    if constexpr (!ChildBucketsAhead) TTPrefetch(KeyAfterMove(board, m));
+    if constexpr (!ChildBucketsAhead) PrefetchChild(board, m);
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     const bool givesCheck = GivesCheck(board, ci, m);

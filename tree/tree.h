@@ -22,12 +22,15 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
 extern const SignedArray<i32, -6, 6> QsPieceValue;
 bool IsPassedPawnPush(const TBoard& board, Move m);
 
+// Starts loading the table bucket of the position a move leads to.
+inline void PrefetchChild(const TBoard& board, Move m) { TTPrefetch(KeyAfterMove(board, m)); }
+
 // Every child's table bucket starts loading as soon as the node's moves are
 // known, ahead of the ordering and each move's own tests, and a node that
 // may try the null move loads that child's bucket before it evaluates: the
 // earlier loads win more than the wasted ones of moves that are pruned
-// unplayed cost. The 32-bit Windows program, whose table has no large pages,
-// came out slower that way; it loads a bucket only when its move comes up.
+// unplayed cost. The 32-bit Windows program came out slower that way (the
+// 64-bit one did not); it loads a bucket only when its move comes up.
 #if defined(_WIN32) && UINTPTR_MAX <= 0xFFFFFFFFu
 constexpr bool ChildBucketsAhead = false;
 #else
@@ -36,7 +39,7 @@ constexpr bool ChildBucketsAhead = true;
 
 inline void PrefetchChildren(const TBoard& board, const TMoveList& list) {
   if constexpr (ChildBucketsAhead)
-    for (int i = 1; i <= list.Count; i++) TTPrefetch(KeyAfterMove(board, list.Moves[i]));
+    for (int i = 1; i <= list.Count; i++) PrefetchChild(board, list.Moves[i]);
 }
 
 // The variation of a node: its move followed by the child's variation,
