@@ -9,6 +9,7 @@ struct TMoveList {
   i32 Count;
   i32 Cursor;
   i32 Phase;
+  i32 QuietFrom;  // the main search's lists: where the quiet moves start
   Move Moves[MaxMoves + 1];  // 1-based: Moves[1..Count]
   i32 Scores[MaxMoves + 1];
 };

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "board/move.h"
+#include "board_checks.h"
+#include "fen_writer.h"
 
 namespace {
 
@@ -278,6 +280,65 @@ TEST(Ordering, PickersFollowAStableSortByScore) {
       for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], expected[i].second) << count << " " << i;
     }
   }
+}
+
+// The main search's picker against the rule written out plainly: sort the
+// whole list stably by score (hash move, captures and promotions by MvvLva,
+// the two killers, history), hand out the hash move, the captures that do not
+// lose, the quiet moves, then the losing captures. Random histories with many
+// equal values, killers that are and are not in the list, and hash moves of
+// every kind (none, quiet, capture, not in the list), over positions of real
+// play, in and out of check.
+TEST(PickMove, FollowsTheStableSortOfTheWholeList) {
+  TTestRandom rng{0x5EED5};
+  int positions = 0, withQuietsAfterCaptures = 0;
+  ForSampledPositions(board, 400, 77, [&](TBoard& b) {
+    TCheckInfo ci;
+    FillCheckInfo(b, ci);
+    TMoveList raw;
+    GenerateMoves(b, raw, ci);  // evasions in check
+    const std::vector<Move> gen = ListOf(raw);
+    if (gen.empty()) return;
+    positions++;
+    THistory history;
+    ClearHistory(history);
+    for (int p = -6; p <= 6; p++)
+      for (int sq = 0; sq < 64; sq++) history.HistoryValue[p][sq] = (rng.Below(7) - 3) * 100 * (rng.Below(50) + 1);
+    const int ply = rng.Below(65);
+    auto anyMove = [&] { return rng.Below(4) == 0 ? Move(MakeMoveWord(0, 63)) : gen[size_t(rng.Below(int(gen.size())))]; };
+    history.Killers[ply][1] = anyMove();
+    history.Killers[ply][2] = anyMove();
+    const Move hashMove = rng.Below(5) == 0 ? Move(0) : anyMove();
+
+    auto classOf = [&](Move m) {
+      if (m == hashMove) return std::pair<int, i32>{3, 0};
+      if (!IsQuiet(m)) return std::pair<int, i32>{2, MvvLva(b, m)};
+      if (m == history.Killers[ply][1]) return std::pair<int, i32>{1, 2};
+      if (m == history.Killers[ply][2]) return std::pair<int, i32>{1, 1};
+      return std::pair<int, i32>{0, history.HistoryValue[b.Squares[MoveFrom(m)]][MoveTo(m)]};
+    };
+    std::vector<Move> sorted = gen;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](Move x, Move y) { return classOf(x) > classOf(y); });
+    std::vector<Move> expected, losing, quiet;
+    for (Move m : sorted) {
+      if (m == hashMove)
+        expected.insert(expected.begin(), m);
+      else if (IsQuiet(m))
+        quiet.push_back(m);
+      else if (ExchangeLoses(b, m))
+        losing.push_back(m);
+      else
+        expected.push_back(m);
+    }
+    if (!quiet.empty() && expected.size() > 1) withQuietsAfterCaptures++;
+    expected.insert(expected.end(), quiet.begin(), quiet.end());
+    expected.insert(expected.end(), losing.begin(), losing.end());
+
+    TMoveList list;
+    ASSERT_EQ(PickAll(hashMove, history, ply, list), expected) << FenOf(b);
+  });
+  EXPECT_GT(positions, 300);
+  EXPECT_GT(withQuietsAfterCaptures, 50);
 }
 
 }  // namespace

@@ -241,9 +241,14 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
   tried.Count = 0;
   PrepareMoves(board, list, badCaptures, ci, history, ttMove, ply);
   const int row = ReductionRow(depth);
-  PrefetchChildren(board, list);
+  PrefetchChildren(board, list, 1, list.QuietFrom - 1);
+  bool quietsLoading = false;
 
   for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
+    if (!quietsLoading && list.Phase >= 1) {
+      quietsLoading = true;
+      PrefetchChildren(board, list, list.QuietFrom, list.Count);
+    }
     if (m == excluded) continue;
     // Where each bucket loads when its move comes up, a late quiet move of a
     // non-PV node, often pruned unplayed, loads only once the pruning rules

@@ -6,12 +6,6 @@
 
 i32 DepthSquared[129];
 
-namespace {
-
-constexpr i32 HistoryLimit = 16383;
-
-}  // namespace
-
 void InitHistoryTables() {
   for (int d = 0; d <= 128; d++) DepthSquared[d] = d * d;
 }

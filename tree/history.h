@@ -9,6 +9,9 @@ struct THistory {
   SignedArray<i32[64], -6, 6> HistoryValue;
 };
 
+// History values stay within +-HistoryLimit.
+constexpr i32 HistoryLimit = 16383;
+
 extern i32 DepthSquared[129];
 
 void InitHistoryTables();  // fills DepthSquared

@@ -77,7 +77,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
   SaveState(board, undo);
   TPvLine child;
 
-  PrefetchChildren(board, list);
+  PrefetchChildren(board, list, 1, list.Count);
   for (Move m; alpha < beta && (m = NextMove(list)) != 0;) {
     if constexpr (!ChildBucketsAhead) PrefetchChild(board, m);
     const int legality = LegalityMark(board, ci, m);

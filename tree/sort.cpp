@@ -138,24 +138,37 @@ bool ExchangeLoses(const TBoard& board, Move m) {
   return StaticExchange(board, m) < 0;
 }
 
+// Every move the search ranks above the quiet ones (the hash move, captures
+// and promotions, which outscore any killer or history value) is put in
+// front of the quiet moves, each group in the generator's order. The stable
+// order by score is then the front group's followed by the quiet group's, so
+// the pickers take the two apart: choosing a capture never scans the quiet
+// moves, and a node that ends before its first quiet move never orders them.
 void ScoreMoves(const TBoard& board, TMoveList& list, const THistory& history, Move hashMove, int ply) {
-  if (list.Count < 2) return;
+  static_assert(HistoryLimit < SecondKillerScore && FirstKillerScore < CaptureScore);
   const Move* killers = history.Killers[ply < 0 ? 0 : ply > 64 ? 64 : ply];
+  Move quiet[MaxMoves];
+  i32 quietScore[MaxMoves];
+  int front = 0, quiets = 0;
   for (int i = 1; i <= list.Count; i++) {
     const Move m = list.Moves[i];
-    i32 score;
-    if (m == hashMove)
-      score = HashMoveScore;
-    else if (!IsQuiet(m))
-      score = CaptureScore + MvvLva(board, m);
-    else if (m == killers[1])
-      score = FirstKillerScore;
-    else if (m == killers[2])
-      score = SecondKillerScore;
-    else
-      score = history.HistoryValue[board.Squares[MoveFrom(m)]][MoveTo(m)];
-    list.Scores[i] = score;
+    if (m == hashMove || !IsQuiet(m)) {
+      front++;
+      list.Moves[front] = m;
+      list.Scores[front] = m == hashMove ? HashMoveScore : CaptureScore + MvvLva(board, m);
+    } else {
+      quiet[quiets] = m;
+      quietScore[quiets] = m == killers[1]   ? FirstKillerScore
+                           : m == killers[2] ? SecondKillerScore
+                                             : history.HistoryValue[board.Squares[MoveFrom(m)]][MoveTo(m)];
+      quiets++;
+    }
   }
+  for (int i = 0; i < quiets; i++) {
+    list.Moves[front + 1 + i] = quiet[i];
+    list.Scores[front + 1 + i] = quietScore[i];
+  }
+  list.QuietFrom = front + 1;
 }
 
 void ScoreCaptures(const TBoard& board, TMoveList& list) {
@@ -168,10 +181,10 @@ void ScoreCaptures(const TBoard& board, TMoveList& list) {
 
 namespace {
 
-// Insertion sort of Moves[first..Count], stable: equal scores keep the
+// Insertion sort of Moves[first..last], stable: equal scores keep the
 // generator's order.
-void SortFrom(TMoveList& list, int first) {
-  for (int i = first + 1; i <= list.Count; i++) {
+void SortRange(TMoveList& list, int first, int last) {
+  for (int i = first + 1; i <= last; i++) {
     const Move m = list.Moves[i];
     const i32 score = list.Scores[i];
     int j = i - 1;
@@ -185,23 +198,29 @@ void SortFrom(TMoveList& list, int first) {
 }
 
 // The pickers hand moves out in the order of that stable sort, but most
-// nodes end after their first move or two: the first few moves are found by
-// selection, and only a list that gets further is sorted in full.
-constexpr int SelectedPicks = 3;
+// nodes end after their first move or two: the first moves of a range are
+// found by selection, and only a range that gets further is sorted in full.
+// Three picks for captures; one for the quiet moves, since a node that gets
+// past its first quiet move (mostly a killer) tends to try them all.
+constexpr int SelectedCaptures = 3;
+constexpr int SelectedQuiets = 1;
 
-// Puts the move the sorted order has at Cursor + 1 there. Selection takes the
+// Puts the move the sorted order of Moves[first..last] has at Cursor + 1
+// there (the cursor inside the range or just before it). Selection takes the
 // earliest of the best scores and shifts the moves it passes, so the rest
-// keep their order and the result is the sorted list's. Calling it again
-// for the same cursor changes nothing.
-void BringNextForward(TMoveList& list) {
+// keep their order and the result is the sorted range's. Calling it again for
+// the same cursor changes nothing.
+template <int SelectedPicks>
+void BringNextForward(TMoveList& list, int first, int last) {
   const int next = list.Cursor + 1;
-  if (list.Cursor > SelectedPicks || next > list.Count) return;
-  if (list.Cursor == SelectedPicks) {
-    SortFrom(list, next);
+  const int picked = next - first;
+  if (picked > SelectedPicks || next > last) return;
+  if (picked == SelectedPicks) {
+    SortRange(list, next, last);
     return;
   }
   int best = next;
-  for (int j = next + 1; j <= list.Count; j++)
+  for (int j = next + 1; j <= last; j++)
     if (list.Scores[j] > list.Scores[best]) best = j;
   if (best == next) return;
   const Move m = list.Moves[best];
@@ -216,7 +235,7 @@ void BringNextForward(TMoveList& list) {
 
 }  // namespace
 
-void SortMoves(TMoveList& list) { SortFrom(list, 1); }
+void SortMoves(TMoveList& list) { SortRange(list, 1, list.Count); }
 
 void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const TCheckInfo& ci, const THistory& history,
                   Move hashMove, int ply) {
@@ -230,24 +249,20 @@ void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const 
 
 Move PickMove(TMoveList& list, TMoveList& badCaptures, const TBoard& board, Move hashMove) {
   if (list.Phase == 0) {
-    while (list.Cursor < list.Count) {
-      BringNextForward(list);
+    const int last = list.QuietFrom - 1;
+    while (list.Cursor < last) {
+      BringNextForward<SelectedCaptures>(list, 1, last);
       const Move m = list.Moves[++list.Cursor];
       if (m == hashMove) return m;
-      if (IsQuiet(m)) {
-        list.Cursor--;  // the first quiet move opens the next phase
-        list.Phase = 1;
-        break;
-      }
       // Losing captures wait until every quiet move has had its turn.
       if (!ExchangeLoses(board, m)) return m;
       if (badCaptures.Count < MaxMoves) badCaptures.Moves[++badCaptures.Count] = m;
     }
-    if (list.Phase == 0) list.Phase = 2;
+    list.Phase = 1;
   }
   if (list.Phase == 1) {
     if (list.Cursor < list.Count) {
-      BringNextForward(list);
+      BringNextForward<SelectedQuiets>(list, list.QuietFrom, list.Count);
       return list.Moves[++list.Cursor];
     }
     list.Phase = 2;
@@ -269,6 +284,6 @@ void PrepareQuiescenceMoves(TBoard& board, TMoveList& list, const TCheckInfo& ci
 
 Move NextMove(TMoveList& list) {
   if (list.Cursor >= list.Count) return 0;
-  BringNextForward(list);
+  BringNextForward<SelectedCaptures>(list, 1, list.Count);
   return list.Moves[++list.Cursor];
 }

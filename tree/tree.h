@@ -29,7 +29,8 @@ inline void PrefetchChild(const TBoard& board, Move m) { TTPrefetch(KeyAfterMove
 // known, ahead of the ordering and each move's own tests, and a node that
 // may try the null move loads that child's bucket before it evaluates: the
 // earlier loads win more than the wasted ones of moves that are pruned
-// unplayed cost. The 32-bit Windows program came out slower that way (the
+// unplayed cost. The main search's quiet moves are the exception: they load
+// when the picker reaches them, since about half of its nodes end before. The 32-bit Windows program came out slower that way (the
 // 64-bit one did not); it loads a bucket only when its move comes up.
 #if defined(_WIN32) && UINTPTR_MAX <= 0xFFFFFFFFu
 constexpr bool ChildBucketsAhead = false;
@@ -37,9 +38,10 @@ constexpr bool ChildBucketsAhead = false;
 constexpr bool ChildBucketsAhead = true;
 #endif
 
-inline void PrefetchChildren(const TBoard& board, const TMoveList& list) {
+// The children of Moves[first..last].
+inline void PrefetchChildren(const TBoard& board, const TMoveList& list, int first, int last) {
   if constexpr (ChildBucketsAhead)
-    for (int i = 1; i <= list.Count; i++) PrefetchChild(board, list.Moves[i]);
+    for (int i = first; i <= last; i++) PrefetchChild(board, list.Moves[i]);
 }
 
 // The variation of a node: its move followed by the child's variation,
