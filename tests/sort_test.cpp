@@ -102,6 +102,28 @@ TEST(StaticExchange, XraysInEveryDirection) {
   }
 }
 
+// The threshold test stops playing out an exchange once its bound is
+// settled; it must agree with the full exchange for every move of positions
+// of real play and thresholds around zero, where the search asks.
+TEST(StaticExchange, ThresholdAgreesWithTheFullExchange) {
+  int exchanges = 0, deep = 0;
+  ForSampledPositions(board, 600, 91, [&](TBoard& b) {
+    TMoveList list;
+    GenerateAll(b, list);
+    for (int i = 1; i <= list.Count; i++) {
+      const Move m = list.Moves[i];
+      const i32 value = StaticExchange(b, m);
+      if (value != 0) exchanges++;
+      if (value != 0 && value != SortValue[b.Squares[MoveTo(m)]] && !IsQuiet(m)) deep++;
+      for (i32 t = -4; t <= 4; t++)
+        ASSERT_EQ(ExchangeAtLeast(b, m, t), value >= t) << FenOf(b) << " " << MoveToText(m) << " " << t;
+      ASSERT_EQ(ExchangeLoses(b, m), value < 0) << FenOf(b) << " " << MoveToText(m);
+    }
+  });
+  EXPECT_GT(exchanges, 1000);
+  EXPECT_GT(deep, 100);
+}
+
 TEST(MvvLva, Scores) {
   const struct {
     const char* fen;

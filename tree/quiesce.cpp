@@ -84,9 +84,8 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
     if (legality == 1) continue;
     const bool givesCheck = GivesCheck(board, ci, m);
 
-    // The exchange value, worked out at most once per move.
-    bool exchangeKnown = false;
-    int exchange = 0;
+    // Known to win material: the exchange test below then passes at once.
+    bool exchangeWins = false;
 
     // Delta pruning: a capture that cannot lift the score to beta even with
     // a margin. Off when few pieces are left, where one capture can decide.
@@ -100,9 +99,8 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
         continue;
       }
       if (futilityBase + 50 < beta && qdepth < 0) {
-        exchange = StaticExchange(board, m);
-        exchangeKnown = true;
-        if (exchange <= 0) continue;
+        if (!ExchangeAtLeast(board, m, 1)) continue;
+        exchangeWins = true;
       }
     }
 
@@ -112,7 +110,7 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
     const bool evasionPrunable =
         !pvNode && inCheck && m != ttMove && best > -MateThreshold && !IsCapture(m) && !castlingLeft;
     if (!pvNode && (!inCheck || evasionPrunable) && !IsPromotion(m) && m != ttMove &&
-        (exchangeKnown ? exchange < 0 : ExchangeLoses(board, m)))
+        !exchangeWins && ExchangeLoses(board, m))
       continue;
 
     MakeMove(side, m, board, undo);

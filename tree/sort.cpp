@@ -93,31 +93,52 @@ i32 MvvLva(const TBoard& board, Move m) {
   return SortValue[victim] * 128 - SortValue[board.Squares[MoveFrom(m)]];
 }
 
-i32 StaticExchange(const TBoard& board, Move m) {
+namespace {
+
+// The exchanges whose value is known without playing them out: castling, a
+// capture of a piece worth more than the capturer, a capture by a dearer
+// piece of a target an enemy pawn defends (counted as lost at once), and en
+// passant.
+bool KnownExchange(const TBoard& board, Move m, i32& value) {
   const int from = MoveFrom(m), to = MoveTo(m);
   const int mover = board.Squares[from], victim = board.Squares[to];
   const int us = board.SideToMove;
   const i32 va = SortValue[mover], vv = SortValue[victim];
-
+  value = 0;
   // The king onto its own rook is castling: nothing is won or lost.
-  if (victim * mover > 0) return 0;
-  if (va < vv) return vv - va;
+  if (victim * mover > 0) return true;
+  value = vv - va;
+  if (va < vv) return true;
   const int theirPawn = us == White ? -Pawn : Pawn;
-  if (va > vv + 1 && (PawnAttacks[us][to] & board.PieceBB[theirPawn]) != 0) return vv - va;
-  if ((mover == Pawn || mover == -Pawn) && victim == Empty && IsCapture(m)) return 1;
-  if (IsCastlingKing(mover, from, to)) return 0;
+  if (va > vv + 1 && (PawnAttacks[us][to] & board.PieceBB[theirPawn]) != 0) return true;
+  value = 1;
+  if ((mover == Pawn || mover == -Pawn) && victim == Empty && IsCapture(m)) return true;
+  value = 0;
+  return IsCastlingKing(mover, from, to);
+}
 
+// The exchange on the move's target square once the move is made: its
+// attackers, with the slider behind the mover already joined.
+TExchange ExchangeAfter(const TBoard& board, Move m) {
+  const int from = MoveFrom(m), to = MoveTo(m);
   const Bitboard queens = board.PieceBB[Queen] | board.PieceBB[-Queen];
   TExchange x{board, to, board.PieceBB[Rook] | board.PieceBB[-Rook] | queens,
               board.PieceBB[Bishop] | board.PieceBB[-Bishop] | queens, AttackersTo(board, to) & ClearMask[from]};
+  if (CanUncover(board.Squares[from])) x.AddXrayAttacker(from);
+  return x;
+}
 
+}  // namespace
+
+i32 StaticExchange(const TBoard& board, Move m) {
+  i32 known;
+  if (KnownExchange(board, m, known)) return known;
+  TExchange x = ExchangeAfter(board, m);
   i32 gain[MaxExchange];
-  gain[1] = vv;
-  i32 onSquare = va;
+  gain[1] = SortValue[board.Squares[MoveTo(m)]];
+  i32 onSquare = SortValue[board.Squares[MoveFrom(m)]];
   int n = 1;
-  if (CanUncover(mover)) x.AddXrayAttacker(from);
-
-  for (int side = us; x.Attackers != 0 && n < MaxExchange - 1;) {
+  for (int side = board.SideToMove; x.Attackers != 0 && n < MaxExchange - 1;) {
     side ^= 1;
     const int sq = x.CheapestAttacker(side);
     if (sq < 0) break;
@@ -132,10 +153,40 @@ i32 StaticExchange(const TBoard& board, Move m) {
   return gain[1];
 }
 
+// The exchange's value is v1 - max(0, r2), where capture k, taking a piece
+// worth v_k, nets its side r_k = v_k - max(0, r_(k+1)) (r = 0 past the last
+// capture): each side recaptures only where that gains. Whether that reaches
+// the threshold unfolds capture by capture into bounds on the next r: "r_k at
+// most s" (s >= 0) holds without capture k, and otherwise asks for
+// r_(k+1) >= v_k - s unless that is <= 0; "r_k at least s" (s > 0) fails
+// without capture k, and otherwise asks for r_(k+1) <= v_k - s unless that
+// is < 0. So the captures are played out only until one bound settles it.
+bool ExchangeAtLeast(const TBoard& board, Move m, i32 threshold) {
+  i32 known;
+  if (KnownExchange(board, m, known)) return known >= threshold;
+  i32 s = SortValue[board.Squares[MoveTo(m)]] - threshold;
+  if (s < 0) return false;
+  TExchange x = ExchangeAfter(board, m);
+  i32 onSquare = SortValue[board.Squares[MoveFrom(m)]];
+  bool atMost = true;  // the bound on the next capture: "at most s", or "at least s"
+  for (int side = board.SideToMove, n = 1; n < MaxExchange - 1; n++) {
+    side ^= 1;
+    const int sq = x.Attackers != 0 ? x.CheapestAttacker(side) : -1;
+    if (sq < 0) return atMost;
+    s = onSquare - s;
+    if (atMost ? s <= 0 : s < 0) return atMost;
+    onSquare = SortValue[board.Squares[sq]];
+    x.Attackers &= ClearMask[sq];
+    if (CanUncover(board.Squares[sq])) x.AddXrayAttacker(sq);
+    atMost = !atMost;
+  }
+  return atMost;
+}
+
 bool ExchangeLoses(const TBoard& board, Move m) {
   const int victim = board.Squares[MoveTo(m)];
   if (victim != Empty && SortValue[board.Squares[MoveFrom(m)]] <= SortValue[victim]) return false;
-  return StaticExchange(board, m) < 0;
+  return !ExchangeAtLeast(board, m, 0);
 }
 
 // Every move the search ranks above the quiet ones (the hash move, captures

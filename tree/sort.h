@@ -9,6 +9,9 @@ extern const SignedArray<i32, -6, 6> SortValue;
 
 i32 MvvLva(const TBoard& board, Move m);
 i32 StaticExchange(const TBoard& board, Move m);
+// StaticExchange(board, m) >= threshold, playing the exchange out only as far
+// as it takes to tell.
+bool ExchangeAtLeast(const TBoard& board, Move m, i32 threshold);
 // StaticExchange(board, m) < 0, without playing out an exchange whose sign
 // is known: a capture of a piece worth at least the capturer cannot lose,
 // since the capturer's side may stop after any recapture.
