@@ -296,6 +296,7 @@ TEST(Ordering, PickersFollowAStableSortByScore) {
       }
       std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
       list.Cursor = 0;
+      list.QuietFrom = count + 1;
       std::vector<Move> got;
       for (Move m; (m = NextMove(list)) != 0;) got.push_back(m);
       ASSERT_EQ(got.size(), expected.size()) << count;

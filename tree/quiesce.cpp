@@ -77,8 +77,9 @@ int Quiesce(TWorker& w, int alpha, int beta, int qdepth, int ply, TPvLine& varia
   SaveState(board, undo);
   TPvLine child;
 
-  PrefetchChildren(board, list, 1, list.Count);
+  PrefetchChildren(board, list, 1, list.QuietFrom - 1);
   for (Move m; alpha < beta && (m = NextMove(list)) != 0;) {
+    if (list.Cursor == list.QuietFrom) PrefetchChildren(board, list, list.QuietFrom, list.Count);
     if constexpr (!ChildBucketsAhead) PrefetchChild(board, m);
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;

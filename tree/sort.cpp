@@ -189,6 +189,36 @@ bool ExchangeLoses(const TBoard& board, Move m) {
   return !ExchangeAtLeast(board, m, 0);
 }
 
+namespace {
+
+// Scores every move and puts those `ahead` picks in front of the rest, each
+// group in the generator's order; returns where the rest starts.
+template <typename Ahead, typename Score>
+int ScoreInTwoGroups(TMoveList& list, Ahead ahead, Score score) {
+  Move rest[MaxMoves];
+  i32 restScore[MaxMoves];
+  int front = 0, behind = 0;
+  for (int i = 1; i <= list.Count; i++) {
+    const Move m = list.Moves[i];
+    if (ahead(m)) {
+      front++;
+      list.Moves[front] = m;
+      list.Scores[front] = score(m);
+    } else {
+      rest[behind] = m;
+      restScore[behind] = score(m);
+      behind++;
+    }
+  }
+  for (int i = 0; i < behind; i++) {
+    list.Moves[front + 1 + i] = rest[i];
+    list.Scores[front + 1 + i] = restScore[i];
+  }
+  return front + 1;
+}
+
+}  // namespace
+
 // Every move the search ranks above the quiet ones (the hash move, captures
 // and promotions, which outscore any killer or history value) is put in
 // front of the quiet moves, each group in the generator's order. The stable
@@ -198,36 +228,24 @@ bool ExchangeLoses(const TBoard& board, Move m) {
 void ScoreMoves(const TBoard& board, TMoveList& list, const THistory& history, Move hashMove, int ply) {
   static_assert(HistoryLimit < SecondKillerScore && FirstKillerScore < CaptureScore);
   const Move* killers = history.Killers[ply < 0 ? 0 : ply > 64 ? 64 : ply];
-  Move quiet[MaxMoves];
-  i32 quietScore[MaxMoves];
-  int front = 0, quiets = 0;
-  for (int i = 1; i <= list.Count; i++) {
-    const Move m = list.Moves[i];
-    if (m == hashMove || !IsQuiet(m)) {
-      front++;
-      list.Moves[front] = m;
-      list.Scores[front] = m == hashMove ? HashMoveScore : CaptureScore + MvvLva(board, m);
-    } else {
-      quiet[quiets] = m;
-      quietScore[quiets] = m == killers[1]   ? FirstKillerScore
-                           : m == killers[2] ? SecondKillerScore
-                                             : history.HistoryValue[board.Squares[MoveFrom(m)]][MoveTo(m)];
-      quiets++;
-    }
-  }
-  for (int i = 0; i < quiets; i++) {
-    list.Moves[front + 1 + i] = quiet[i];
-    list.Scores[front + 1 + i] = quietScore[i];
-  }
-  list.QuietFrom = front + 1;
+  list.QuietFrom = ScoreInTwoGroups(
+      list, [&](Move m) { return m == hashMove || !IsQuiet(m); },
+      [&](Move m) {
+        if (m == hashMove) return HashMoveScore;
+        if (!IsQuiet(m)) return CaptureScore + MvvLva(board, m);
+        if (m == killers[1]) return FirstKillerScore;
+        if (m == killers[2]) return SecondKillerScore;
+        return history.HistoryValue[board.Squares[MoveFrom(m)]][MoveTo(m)];
+      });
 }
 
+// The quiescence search's lists the same way: captures in front, the other
+// moves (quiet checks, evasions, promotions) behind with one score, so in
+// the generator's order.
 void ScoreCaptures(const TBoard& board, TMoveList& list) {
-  if (list.Count < 2) return;
-  for (int i = 1; i <= list.Count; i++) {
-    const Move m = list.Moves[i];
-    list.Scores[i] = IsCapture(m) ? CaptureScore + MvvLva(board, m) : QuietQuiescenceScore;
-  }
+  list.QuietFrom = ScoreInTwoGroups(
+      list, [](Move m) { return IsCapture(m); },
+      [&](Move m) { return IsCapture(m) ? CaptureScore + MvvLva(board, m) : QuietQuiescenceScore; });
 }
 
 namespace {
@@ -335,6 +353,6 @@ void PrepareQuiescenceMoves(TBoard& board, TMoveList& list, const TCheckInfo& ci
 
 Move NextMove(TMoveList& list) {
   if (list.Cursor >= list.Count) return 0;
-  BringNextForward<SelectedCaptures>(list, 1, list.Count);
+  if (list.Cursor + 1 < list.QuietFrom) BringNextForward<SelectedCaptures>(list, 1, list.QuietFrom - 1);
   return list.Moves[++list.Cursor];
 }

@@ -23,4 +23,6 @@ void PrepareMoves(TBoard& board, TMoveList& list, TMoveList& badCaptures, const 
                   const THistory& history, Move hashMove, int ply);
 Move PickMove(TMoveList& list, TMoveList& badCaptures, const TBoard& board, Move hashMove);
 void PrepareQuiescenceMoves(TBoard& board, TMoveList& list, const TCheckInfo& ci, int selector);
+// The quiescence search's picker: Moves[1..QuietFrom - 1] by falling score,
+// equal scores in the order they stand, then the rest as they stand.
 Move NextMove(TMoveList& list);

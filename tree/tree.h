@@ -29,8 +29,9 @@ inline void PrefetchChild(const TBoard& board, Move m) { TTPrefetch(KeyAfterMove
 // known, ahead of the ordering and each move's own tests, and a node that
 // may try the null move loads that child's bucket before it evaluates: the
 // earlier loads win more than the wasted ones of moves that are pruned
-// unplayed cost. The main search's quiet moves are the exception: they load
-// when the picker reaches them, since about half of its nodes end before. The 32-bit Windows program came out slower that way (the
+// unplayed cost. The moves behind the captures are the exception (the main
+// search's quiet moves, the quiescence search's checks and evasions): they
+// load when the picker reaches them, since many nodes end before. The 32-bit Windows program came out slower that way (the
 // 64-bit one did not); it loads a bucket only when its move comes up.
 #if defined(_WIN32) && UINTPTR_MAX <= 0xFFFFFFFFu
 constexpr bool ChildBucketsAhead = false;
