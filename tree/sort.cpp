@@ -1,6 +1,8 @@
 // Move ordering: scoring, sorting, the static exchange and the pickers.
 #include "tree/sort.h"
 
+#include <cstdint>
+
 #include "board/attacks.h"
 #include "core/tables.h"
 
@@ -250,6 +252,38 @@ void ScoreCaptures(const TBoard& board, TMoveList& list) {
 
 namespace {
 
+#if defined(__AVX2__)
+// Stable sort of Moves[first..last] by falling score: each move goes to its
+// rank, the number of moves ahead of it (a higher score, or an equal one
+// earlier in the list). The ranks are counted without a branch, in a loop the
+// compiler turns into vector compares of a block of scores at a time; the
+// range is padded to whole blocks with scores that rank behind every move.
+// Where the vectors are narrower, the insertion sort below costs less.
+#if defined(__AVX512F__)
+constexpr int Block = 16;
+#else
+constexpr int Block = 8;
+#endif
+void SortRange(TMoveList& list, int first, int last) {
+  const int n = last - first + 1;
+  if (n < 2) return;
+  const int padded = (n + Block - 1) / Block * Block;
+  alignas(64) i32 score[MaxMoves + Block];
+  Move move[MaxMoves];
+  for (int i = 0; i < n; i++) {
+    score[i] = list.Scores[first + i];
+    move[i] = list.Moves[first + i];
+  }
+  for (int i = n; i < padded; i++) score[i] = INT32_MIN;
+  for (int i = 0; i < n; i++) {
+    const i32 own = score[i];
+    int rank = 0;
+    for (int j = 0; j < padded; j++) rank += (score[j] > own) | ((score[j] == own) & (j < i));
+    list.Moves[first + rank] = move[i];
+    list.Scores[first + rank] = own;
+  }
+}
+#else
 // Insertion sort of Moves[first..last], stable: equal scores keep the
 // generator's order.
 void SortRange(TMoveList& list, int first, int last) {
@@ -265,6 +299,7 @@ void SortRange(TMoveList& list, int first, int last) {
     list.Scores[j + 1] = score;
   }
 }
+#endif
 
 // The pickers hand moves out in the order of that stable sort, but most
 // nodes end after their first move or two: the first moves of a range are
