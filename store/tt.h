@@ -71,8 +71,14 @@ inline u32 TTBucket(u64 key) {
 }
 // Starts loading the bucket of a key into the cache, so that the probe of a
 // position just reached finds it there.
+// The empty statement after the load marks the function as one with an
+// effect: the compiler does not count a prefetch as one, and would drop the
+// call of a function that computes a key only to prefetch its bucket.
 inline void TTPrefetch(u64 key) {
-  if (TransTable != nullptr) __builtin_prefetch(TransTable + 4 * size_t(TTBucket(key)));
+  if (TransTable == nullptr) return;
+  const Tentry* const bucket = TransTable + 4 * size_t(TTBucket(key));
+  __builtin_prefetch(bucket);
+  asm volatile("" : : "r"(bucket));
 }
 // The compact form of a key that an entry of its bucket holds: equal for two
 // keys of the same bucket exactly when the keys are equal, and 0 only for key 0.

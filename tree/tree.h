@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/keys.h"
 #include "movegen/movegen.h"
 #include "store/tt.h"
 #include "tree/node.h"
@@ -31,18 +32,38 @@ inline void PrefetchChild(const TBoard& board, Move m) { TTPrefetch(KeyAfterMove
 // earlier loads win more than the wasted ones of moves that are pruned
 // unplayed cost. The moves behind the captures are the exception (the main
 // search's quiet moves, the quiescence search's checks and evasions): they
-// load when the picker reaches them, since many nodes end before. The 32-bit Windows program came out slower that way (the
-// 64-bit one did not); it loads a bucket only when its move comes up.
+// load when the picker reaches them, since many nodes end before. The 32-bit
+// Windows program came out slower that way (the 64-bit one did not); it
+// loads a bucket only when its move comes up.
 #if defined(_WIN32) && UINTPTR_MAX <= 0xFFFFFFFFu
 constexpr bool ChildBucketsAhead = false;
 #else
 constexpr bool ChildBucketsAhead = true;
 #endif
 
+// The key whose bucket a child's prefetch loads: the key after the move
+// but for the terms of castling, of en passant and of a double step that
+// leaves an en-passant square, rare moves whose load then goes to waste. As
+// a hint it need not be exact, and so it costs no call for a king move and
+// no test of a pawn's step. The position's own terms are worked out once: base is
+// the key with the side to move switched and any en-passant square gone.
+inline u64 BucketHintAfter(const TBoard& board, u64 base, Move m) {
+  const int from = MoveFrom(m), to = MoveTo(m);
+  const int piece = board.Squares[from], target = board.Squares[to];
+  const int promo = MovePromo(m);
+  const int arriving = promo != 0 ? (board.SideToMove == White ? promo : -promo) : piece;
+  u64 key = base ^ ZobristPiece[piece][from] ^ ZobristPiece[arriving][to];
+  if (target != Empty) key ^= ZobristPiece[target][to];
+  const int rights = board.Castling & board.RightsKept[from] & board.RightsKept[to];
+  return key ^ ZobristCastle[board.Castling] ^ ZobristCastle[rights];
+}
+
 // The children of Moves[first..last].
 inline void PrefetchChildren(const TBoard& board, const TMoveList& list, int first, int last) {
-  if constexpr (ChildBucketsAhead)
-    for (int i = first; i <= last; i++) PrefetchChild(board, list.Moves[i]);
+  if constexpr (ChildBucketsAhead) {
+    const u64 base = board.Key ^ SideKey ^ (board.EpSquare >= 0 ? ZobristPiece[0][board.EpSquare] : 0);
+    for (int i = first; i <= last; i++) TTPrefetch(BucketHintAfter(board, base, list.Moves[i]));
+  }
 }
 
 // The variation of a node: its move followed by the child's variation,
