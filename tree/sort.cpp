@@ -28,6 +28,38 @@ bool CanUncover(int piece) {
   return type == Pawn || type == Bishop || type == Rook || type == Queen;
 }
 
+// The ray from s away from the target t, when s lies on a line through t:
+// the four towards higher squares first (north, east, north-east,
+// north-west), then the four towards lower ones; the straight ones are
+// north, east, south and west.
+constexpr int NoRay = 8;
+constexpr int FirstFallingRay = 4;
+constexpr bool IsStraightRay(int ray) { return ray == 0 || ray == 1 || ray == 4 || ray == 5; }
+struct TRayIndex {
+  u8 at[64][64];
+};
+constexpr TRayIndex MakeRayIndex() {
+  TRayIndex r{};
+  for (int t = 0; t < 64; t++)
+    for (int s = 0; s < 64; s++) {
+      const int df = (s & 7) - (t & 7), dr = (s >> 3) - (t >> 3);
+      const int fs = (df > 0) - (df < 0), rs = (dr > 0) - (dr < 0);
+      int ray = NoRay;
+      if (s != t && (df == 0 || dr == 0 || df == dr || df == -dr)) {
+        if (fs == 0) ray = rs > 0 ? 0 : 4;
+        else if (rs == 0) ray = fs > 0 ? 1 : 5;
+        else if (fs > 0) ray = rs > 0 ? 2 : 7;
+        else ray = rs > 0 ? 3 : 6;
+      }
+      r.at[t][s] = u8(ray);
+    }
+  return r;
+}
+constexpr TRayIndex RayIndexTable = MakeRayIndex();
+const auto& RayIndex = RayIndexTable.at;
+const Bitboard* const RaysOf[8] = {RayNorth, RayEast, RayNorthEast, RayNorthWest,
+                                   RaySouth, RayWest, RaySouthWest, RaySouthEast};
+
 // The exchange of one target square, played out on the unchanged board:
 // attackers are removed from a set rather than from the board, and the
 // slider a departing piece uncovers is found along the ray behind it.
@@ -38,7 +70,22 @@ struct TExchange {
   Bitboard BishopMovers;
   Bitboard Attackers;
 
-  void AddXrayAttacker(int s) {
+  // Adds the slider the piece leaving s uncovers. The reference way reads
+  // the line's attacks from s; ByRay takes the first piece on the ray beyond
+  // s straight from the occupancy, which is the same piece: the lowest
+  // square of the ray's pieces for a ray towards higher squares, the highest
+  // for one towards lower ones.
+  template <bool ByRay>
+  void Uncover(int s) {
+    if constexpr (ByRay) {
+      const int ray = RayIndex[Target][s];
+      if (ray == NoRay) return;
+      const Bitboard blockers = RaysOf[ray][s] & Board.Occupied[2];
+      if (blockers == 0) return;
+      const int first = ray < FirstFallingRay ? LowestBit(blockers) : HighestBit(blockers);
+      Attackers |= SetMask[first] & (IsStraightRay(ray) ? RookMovers : BishopMovers);
+      return;
+    }
     Bitboard beyond = 0;
     switch (Direction[Target][s]) {
       case 1:
@@ -121,12 +168,13 @@ bool KnownExchange(const TBoard& board, Move m, i32& value) {
 
 // The exchange on the move's target square once the move is made: its
 // attackers, with the slider behind the mover already joined.
+template <bool ByRay>
 TExchange ExchangeAfter(const TBoard& board, Move m) {
   const int from = MoveFrom(m), to = MoveTo(m);
   const Bitboard queens = board.PieceBB[Queen] | board.PieceBB[-Queen];
   TExchange x{board, to, board.PieceBB[Rook] | board.PieceBB[-Rook] | queens,
               board.PieceBB[Bishop] | board.PieceBB[-Bishop] | queens, AttackersTo(board, to) & ClearMask[from]};
-  if (CanUncover(board.Squares[from])) x.AddXrayAttacker(from);
+  if (CanUncover(board.Squares[from])) x.Uncover<ByRay>(from);
   return x;
 }
 
@@ -135,7 +183,7 @@ TExchange ExchangeAfter(const TBoard& board, Move m) {
 i32 StaticExchange(const TBoard& board, Move m) {
   i32 known;
   if (KnownExchange(board, m, known)) return known;
-  TExchange x = ExchangeAfter(board, m);
+  TExchange x = ExchangeAfter<false>(board, m);
   i32 gain[MaxExchange];
   gain[1] = SortValue[board.Squares[MoveTo(m)]];
   i32 onSquare = SortValue[board.Squares[MoveFrom(m)]];
@@ -148,7 +196,7 @@ i32 StaticExchange(const TBoard& board, Move m) {
     gain[n] = onSquare - gain[n - 1];
     onSquare = SortValue[board.Squares[sq]];
     x.Attackers &= ClearMask[sq];
-    if (CanUncover(board.Squares[sq])) x.AddXrayAttacker(sq);
+    if (CanUncover(board.Squares[sq])) x.Uncover<false>(sq);
   }
   for (int k = n; k >= 2; k--)
     if (-gain[k] < gain[k - 1]) gain[k - 1] = -gain[k];
@@ -168,7 +216,7 @@ bool ExchangeAtLeast(const TBoard& board, Move m, i32 threshold) {
   if (KnownExchange(board, m, known)) return known >= threshold;
   i32 s = SortValue[board.Squares[MoveTo(m)]] - threshold;
   if (s < 0) return false;
-  TExchange x = ExchangeAfter(board, m);
+  TExchange x = ExchangeAfter<true>(board, m);
   i32 onSquare = SortValue[board.Squares[MoveFrom(m)]];
   bool atMost = true;  // the bound on the next capture: "at most s", or "at least s"
   for (int side = board.SideToMove, n = 1; n < MaxExchange - 1; n++) {
@@ -179,7 +227,7 @@ bool ExchangeAtLeast(const TBoard& board, Move m, i32 threshold) {
     if (atMost ? s <= 0 : s < 0) return atMost;
     onSquare = SortValue[board.Squares[sq]];
     x.Attackers &= ClearMask[sq];
-    if (CanUncover(board.Squares[sq])) x.AddXrayAttacker(sq);
+    if (CanUncover(board.Squares[sq])) x.Uncover<true>(sq);
     atMost = !atMost;
   }
   return atMost;
