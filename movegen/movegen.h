@@ -9,7 +9,7 @@ struct TMoveList {
   i32 Count;
   i32 Cursor;
   i32 Phase;
-  i32 QuietFrom;  // the main search's lists: where the quiet moves start
+  i32 QuietFrom;  // where the moves behind the captures start (set by the scorers)
   Move Moves[MaxMoves + 1];  // 1-based: Moves[1..Count]
   i32 Scores[MaxMoves + 1];
 };

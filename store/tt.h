@@ -70,10 +70,10 @@ inline u32 TTBucket(u64 key) {
   return u32((u64(u32(key)) * TTBuckets) >> 32);
 }
 // Starts loading the bucket of a key into the cache, so that the probe of a
-// position just reached finds it there.
-// The empty statement after the load marks the function as one with an
-// effect: the compiler does not count a prefetch as one, and would drop the
-// call of a function that computes a key only to prefetch its bucket.
+// position just reached finds it there. The empty statement after the load
+// marks the function as one with an effect: the compiler does not count a
+// prefetch as one, and would drop the call of a function that computes a
+// key only to prefetch its bucket.
 inline void TTPrefetch(u64 key) {
   if (TransTable == nullptr) return;
   const Tentry* const bucket = TransTable + 4 * size_t(TTBucket(key));

@@ -21,7 +21,7 @@ void CheckTree(TBoard& board, int depth, int& checked, int& hintsOff) {
   TMoveList list;
   GenerateAll(board, list);
   const int side = board.SideToMove;
-  const u64 base = board.Key ^ SideKey ^ (board.EpSquare >= 0 ? ZobristPiece[0][board.EpSquare] : 0);
+  const u64 base = KeyAfterNullMove(board);
   for (int i = 1; i <= list.Count; i++) {
     const Move m = list.Moves[i];
     const u64 predicted = KeyAfterMove(board, m);

@@ -36,10 +36,6 @@ struct TNullUndo {
   u64 Key;
 };
 
-u64 KeyAfterNullMove(const TBoard& board) {
-  return board.Key ^ SideKey ^ (board.EpSquare >= 0 ? ZobristPiece[0][board.EpSquare] : 0);
-}
-
 void MakeNullMove(TBoard& board, TNullUndo& undo) {
   undo = {board.Rule50, board.EpSquare, board.Key};
   board.Rule50 = 0;

@@ -41,12 +41,18 @@ constexpr bool ChildBucketsAhead = false;
 constexpr bool ChildBucketsAhead = true;
 #endif
 
+// The key after the null move: the side to move switched, any en-passant
+// square gone. Every move's key shares these terms.
+inline u64 KeyAfterNullMove(const TBoard& board) {
+  return board.Key ^ SideKey ^ (board.EpSquare >= 0 ? ZobristPiece[0][board.EpSquare] : 0);
+}
+
 // The key whose bucket a child's prefetch loads: the key after the move
 // but for the terms of castling, of en passant and of a double step that
 // leaves an en-passant square, rare moves whose load then goes to waste. As
 // a hint it need not be exact, and so it costs no call for a king move and
-// no test of a pawn's step. The position's own terms are worked out once: base is
-// the key with the side to move switched and any en-passant square gone.
+// no test of a pawn's step. The position's own terms, base, are worked out
+// once for all its moves: KeyAfterNullMove(board).
 inline u64 BucketHintAfter(const TBoard& board, u64 base, Move m) {
   const int from = MoveFrom(m), to = MoveTo(m);
   const int piece = board.Squares[from], target = board.Squares[to];
@@ -61,7 +67,7 @@ inline u64 BucketHintAfter(const TBoard& board, u64 base, Move m) {
 // The children of Moves[first..last].
 inline void PrefetchChildren(const TBoard& board, const TMoveList& list, int first, int last) {
   if constexpr (ChildBucketsAhead) {
-    const u64 base = board.Key ^ SideKey ^ (board.EpSquare >= 0 ? ZobristPiece[0][board.EpSquare] : 0);
+    const u64 base = KeyAfterNullMove(board);
     for (int i = first; i <= last; i++) TTPrefetch(BucketHintAfter(board, base, list.Moves[i]));
   }
 }
