@@ -24,7 +24,7 @@ version=$(sed -n 's/.*std::string("Vexal \([0-9][0-9.]*\)").*/\1/p' engine/comma
 
 mkdir -p "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXAL_TESTS=OFF -DVEXAL_LEVEL="$level" \
-  -DVEXAL_FATHOM_ROOT= >"$build/package-configure.log" 2>&1 || { cat "$build/package-configure.log" >&2; exit 1; }
+  -DVEXAL_FATHOM_ROOT= -DVEXAL_PIE=ON >"$build/package-configure.log" 2>&1 || { cat "$build/package-configure.log" >&2; exit 1; }
 grep -q 'Syzygy tablebases: on' "$build/package-configure.log" ||
   { echo "deb.sh: the package needs Debian's libfathom-dev" >&2; exit 1; }
 cmake --build "$build" -j "$JOBS" --target Vexal5 >"$build/package-build.log" 2>&1 || { tail -n 40 "$build/package-build.log" >&2; exit 1; }
