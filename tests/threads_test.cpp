@@ -93,20 +93,28 @@ TEST_F(TableWords, ConcurrentStoresNeverHandOutAMix) {
   constexpr int Keys = 64;
   auto keyOf = [](int i) { return 0x9E3779B97F4A7C15ULL + (u64(i % 8) << 20) + (u64(i) << 40); };
   auto scoreOf = [](int i) { return 100 + i; };
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, stored{false};
   std::atomic<int> hits{0}, mixed{0};
   std::vector<std::thread> threads;
   const int workers = TestThreads() < 2 ? 2 : TestThreads();
+  // The readers start once a store has been made and read for as long as a
+  // writer writes: on a loaded machine a thread may otherwise run its whole
+  // loop before another one has started.
+  std::atomic<int> writing{(workers + 1) / 2};
   for (int t = 0; t < workers; t++) {
     threads.emplace_back([&, t] {
       TBoard b = board;
       u32 x = 2463534242u + u32(t);
-      for (int n = 0; n < 200000; n++) {
+      const bool writer = t % 2 == 0;
+      if (!writer)
+        while (!stored.load()) std::this_thread::yield();
+      for (int n = 0; n < 200000 || (!writer && writing.load() > 0); n++) {
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         const int i = int(x % Keys);
         b.Key = keyOf(i);
-        if (t % 2 == 0) {
+        if (writer) {
           TTStore(b, scoreOf(i), i % 50, BoundLower, Move(0x100 + i), i % 31, false, -scoreOf(i), i);
+          if (n == 0) stored = true;
         } else {
           TTData e;
           if (!TTProbe(b, false, e)) continue;
@@ -116,6 +124,7 @@ TEST_F(TableWords, ConcurrentStoresNeverHandOutAMix) {
             mixed++;
         }
       }
+      if (writer) writing--;
       done = true;
     });
   }
