@@ -20,6 +20,7 @@
 #include "engine_process.h"
 #include "search/engine_options.h"
 #include "search/timecontrol.h"
+#include "test_threads.h"
 
 namespace {
 
@@ -440,7 +441,7 @@ TEST(ClockedSelfPlay, WithThreadsNoMoveRunsPastItsAllowance) {
 #endif
   const std::string refereePath = FindReferee();
   if (refereePath.empty()) GTEST_SKIP() << "stockfish is not installed";
-  const unsigned threads = FromEnvironment("VEXAL_TEST_THREADS", std::thread::hardware_concurrency() >= 4 ? 4 : 2);
+  const unsigned threads = FromEnvironment("VEXAL_TEST_THREADS", unsigned(DefaultTestThreads()));
   Referee referee;
   ASSERT_TRUE(referee.Start(refereePath));
   EngineProcess players[2];

@@ -15,18 +15,11 @@
 #include "search/threads.h"
 #include "search/engine_options.h"
 #include "store/tt.h"
+#include "test_threads.h"
 
 namespace {
 
 const u32 DefaultBuckets = u32(TEngineOptions().Hash) << BucketsPerMiBShift;
-
-// Threads 4 where the machine has the cores, 2 on a small CI machine;
-// VEXAL_TEST_THREADS chooses another count.
-int TestThreads() {
-  const char* text = std::getenv("VEXAL_TEST_THREADS");
-  if (text != nullptr && *text) return std::atoi(text);
-  return std::thread::hardware_concurrency() >= 4 ? 4 : 2;
-}
 
 struct TableWords : testing::Test {
   TBoard board;

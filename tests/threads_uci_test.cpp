@@ -13,20 +13,13 @@
 #include "engine/uci.h"
 #include "engine_process.h"
 #include "movegen/legalmoves.h"
+#include "test_threads.h"
 
 namespace {
 
 constexpr int ThreadSlowFactor = SlowFactor;
 constexpr int Prompt = 500 * ThreadSlowFactor;
 constexpr int ReadyDuringSearch = 20 * ThreadSlowFactor;
-
-// Threads 4 where the machine has the cores, 2 on a small CI machine;
-// VEXAL_TEST_THREADS chooses another count.
-int TestThreads() {
-  const char* text = std::getenv("VEXAL_TEST_THREADS");
-  if (text != nullptr && *text) return std::atoi(text);
-  return std::thread::hardware_concurrency() >= 4 ? 4 : 2;
-}
 
 bool LegalAfter(const std::string& positionLine, const std::string& move) {
   static TBoard board;
