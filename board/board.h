@@ -22,7 +22,6 @@ struct TBoard {
   // [4] anti-diagonal-major, [5] diagonal-major.
   Bitboard Occupied[6];
   i32 Rule50;
-  u64 KeyHistory[KeyHistorySize];
   i32 HistoryCount;
   i32 Castling;
   i32 EpSquare;
@@ -44,6 +43,9 @@ struct TBoard {
   // and the corner) or is written as king takes rook: the generators then
   // take the general path and castle by the tables above.
   bool Chess960;
+  // The keys of the positions played, for the repetition test: 32 KiB, kept
+  // last so that the fields every move reads and writes share a few lines.
+  u64 KeyHistory[KeyHistorySize];
 };
 
 struct TUndo {
