@@ -138,6 +138,9 @@ void Iterate(TWorker& w) {
   bool helpersStarted = false;
 
   bool waitable = false;
+  // The stop flag cut an iteration short. Read where the loop breaks, not
+  // after it: a "stop" that arrives once the last iteration has reported
+  // finds nothing to report again.
   bool stopped = false;
   if (rootList.Count == 0) {
     best.Count = 0;
@@ -159,7 +162,10 @@ void Iterate(TWorker& w) {
         previousScore = SearchRootLines(w, 2 * (i - 1), lineCount);
       // Every finished root move scores above -MateScore.
       if (previousScore > -MateScore) lineFromThisSearch = true;
-      if (w.Stopped()) break;
+      if (w.Stopped()) {
+        stopped = true;
+        break;
+      }
       w.InFirstIteration = false;
       w.Report = {i, previousScore};
       MarkRootBest(rootList, best.Moves[1]);
@@ -204,7 +210,6 @@ void Iterate(TWorker& w) {
     if (i > iterations) waitable = true;
     if (clock.LimitStop) waitable = true;
     KeepBestLineInRoot(rootList, best, lineFromThisSearch);
-    stopped = w.Stopped();
   }
 
   // The helpers stop with the flag; the answer does not wait for them.
