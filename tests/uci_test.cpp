@@ -1051,13 +1051,18 @@ TEST_F(LimitsTest, AnInfiniteSearchStoppedEarlyReportsItsLastIteration) {
   std::string started;
   ASSERT_TRUE(engine.WaitFor("readyok", started, 20000 * SlowFactor));
   engine.Send("go infinite");
-  // Past the first iterations, well before the tenth, which would print.
-  std::this_thread::sleep_for(std::chrono::milliseconds(10 * SlowFactor));
+  // Past the first iterations, well before the tenth. Stopped on its second
+  // line, not after a fixed pause: on a loaded machine the first iteration
+  // may not have finished by then, and a search stopped inside it prints
+  // no line at all.
+  std::vector<std::string> before;
+  std::string second;
+  ASSERT_TRUE(engine.WaitFor("info depth 2 ", second, 20000 * SlowFactor, &before));
+  before.push_back(second);
   std::string input;
   for (int i = 0; i < 12; i++) input += "isready\n";
   engine.SendRaw(input + "stop\n");
   std::string best;
-  std::vector<std::string> before;
   ASSERT_TRUE(engine.WaitFor("bestmove ", best, 5000 * SlowFactor, &before));
   std::vector<std::string> info;
   int ready = 0;
