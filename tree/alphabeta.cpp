@@ -125,6 +125,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
         PromoteKiller(history, ply, table.MoveWord);
       return table.Score;
     }
+    PrefetchTableMoveChild(board, table.MoveWord);
   }
 
   if (ChildBucketsAhead && depth > 2 && NullMoveNode(pvNode, nullAllowed, inCheck, beta, pieces))
