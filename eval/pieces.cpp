@@ -74,6 +74,14 @@ struct TTerm {
     mid += m;
     end += e;
   }
+  // Adds the amounts only where c holds, without a branch: these tests go
+  // either way from one position to the next, and a missed guess costs more
+  // than the two masked additions.
+  void AddIf(bool c, i32 m, i32 e) {
+    const i32 mask = -i32(c);
+    mid += m & mask;
+    end += e & mask;
+  }
 };
 
 template <int Us>
@@ -115,8 +123,8 @@ void MinorThreats(TEvalInfo& info, int s, Bitboard a, Bitboard enemyPawns, Bitbo
   constexpr int Them = Us ^ 1;
   const Bitboard unguarded = ~info.PawnAttackSet[Them];
   PawnThreatened<Us>(info, s, t, 5, 7);
-  if (a & enemyPawns & unguarded) t.Add(3, 4);
-  if (a & otherMinors & unguarded) t.Add(5, 5);
+  t.AddIf((a & enemyPawns & unguarded) != 0, 3, 4);
+  t.AddIf((a & otherMinors & unguarded) != 0, 5, 5);
   if (a & enemyHeavy) {
     ++info.ThreatCount[Us];
     t.Add(7, 10);
@@ -140,10 +148,10 @@ template <int Us>
     TTerm t;
     t.Add(KnightPstMid[PstSquare<Us>(s)], KnightPstEnd[PstSquare<Us>(s)]);
     // An enemy pawn three ranks ahead will soon chase the knight away.
-    if (q <= 4 && (enemyPawns & SquareBit(s + 3 * Forward<Us>))) t.Add(q - 5, q - 5);
+    if (q <= 4) t.AddIf((enemyPawns & SquareBit(s + 3 * Forward<Us>)) != 0, q - 5, q - 5);
     info.KnightUnion[Us] |= a;
     CollectKingAttack<Us>(info, a, KnightAttackWeight);
-    if (a & info.Zone[Us]) t.Add(4, 2);
+    t.AddIf((a & info.Zone[Us]) != 0, 4, 2);
     MinorThreats<Us>(info, s, a, enemyPawns, enemyBishops, enemyHeavy, t);
     if (IsSafeOutpost<Us>(s, enemyPawns)) {
       t.Add(2, 3);
@@ -197,7 +205,7 @@ template <int Us>
     }
     info.BishopUnion[Us] |= a;
     CollectKingAttack<Us>(info, a, BishopAttackWeight);
-    if (a & info.Zone[Us]) t.Add(2, 1);
+    t.AddIf((a & info.Zone[Us]) != 0, 2, 1);
     MinorThreats<Us>(info, s, a, enemyPawns, enemyKnights, enemyHeavy, t);
     const i32 n = PopCount(a & ForwardRanks[Us][s] & info.MobilityArea[Us]);
     t.Add(BishopMobMid[n], BishopMobEnd[n]);
@@ -237,8 +245,9 @@ template <int Us>
   const int k = board.KingSq[Us];
   if (mobility < 6 && (RelativeRank<Us>(k) == 1 || RankOfSq(k) == RankOfSq(s))) {
     const int kf = FileOfSq(k) + 1, rf = FileOfSq(s) + 1;
-    i32 pen = 0;
-    if ((kf >= 5 && rf > kf) || (kf <= 4 && rf < kf)) pen = 50 - 5 * mobility;
+    // The rook stands between the king and the nearer corner.
+    const bool shut = ((kf >= 5) & (rf > kf)) | ((kf <= 4) & (rf < kf));
+    i32 pen = (50 - 5 * mobility) & -i32(shut);
     // Castling would still free the rook.
     if (pen != 0 && (board.Castling & (Us == White ? 3 : 12))) pen /= 4;
     t.Add(-pen, -pen);
@@ -268,7 +277,7 @@ template <int Us>
     }
     info.RookUnion[Us] |= a;
     CollectKingAttack<Us>(info, a, RookAttackWeight);
-    if (a & info.Zone[Us]) t.Add(4, 0);
+    t.AddIf((a & info.Zone[Us]) != 0, 4, 0);
     PawnThreatened<Us>(info, s, t, 7, 10);
     if (a & enemyPawns & unguarded) t.Add(2, 3);
     if (a & enemyMinors & unguarded) t.Add(4, 5);
