@@ -14,6 +14,7 @@
 #include "eval/pieces.h"
 #include "eval/safety.h"
 #include "eval/trace.h"
+#include "io/system.h"
 
 namespace {
 
@@ -178,26 +179,31 @@ i32 EvaluateWith(const TBoard& board, i32& danger, TEvalTrace* trace) {
 
 void InitEvalTables() {
   InitPawnMasks();
-  InitMaterialTable();
-  AllocatePawnHash();
+  // The start-up thread's caches live as long as the program: a search
+  // thread may still evaluate with them while the program exits.
+  static TEvalCaches* const startup = new TEvalCaches;
+  if (!startup->Allocate()) throw std::bad_alloc();
+  startup->Bind();
 }
 
 TEvalCaches::~TEvalCaches() {
-  delete[] Pawns;
-  delete[] Materials;
+  // The entries have trivial destructors: the block goes back as it is.
+  ReleaseLargePages(Block);
 }
 
 bool TEvalCaches::Allocate() {
+  if (Block != nullptr) return true;
   // Only the slots the keys can pick: the pawn key's low 16 bits, the
   // material signature's low 16 bits.
-  if (Pawns == nullptr) Pawns = new (std::nothrow) TPawnHash[PawnSlotMask + 1]();
-  if (Materials == nullptr) Materials = new (std::nothrow) TMatHash[MatSlotMask + 1]();
-  if (Pawns != nullptr && Materials != nullptr) return true;
-  delete[] Pawns;
-  delete[] Materials;
-  Pawns = nullptr;
-  Materials = nullptr;
-  return false;
+  constexpr size_t pawnBytes = sizeof(TPawnHash) * (PawnSlotMask + 1);
+  constexpr size_t matBytes = sizeof(TMatHash) * (MatSlotMask + 1);
+  static_assert(pawnBytes % alignof(TMatHash) == 0);
+  Block = AllocateLargePages(pawnBytes + matBytes);
+  if (Block == nullptr) return false;
+  char* const base = static_cast<char*>(Block);
+  Pawns = new (base) TPawnHash[PawnSlotMask + 1]();
+  Materials = new (base + pawnBytes) TMatHash[MatSlotMask + 1]();
+  return true;
 }
 
 void TEvalCaches::Bind() const {

@@ -152,7 +152,3 @@ i32 EvaluateMaterial(const TBoard& board) {
   return slot;
 }
 
-void InitMaterialTable() {
-  delete[] MatTable;
-  MatTable = new TMatHash[MatTableSize]();
-}

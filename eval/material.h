@@ -28,7 +28,6 @@ constexpr i32 MatQueenEnding = 128;       // one queen each and no other piece
 constexpr i32 MatBishopKnightMate = 256;  // bishop and knight against a bare side, no pawns
 constexpr i32 MatBishopEnding = 2048;     // one bishop each and no other piece
 
-constexpr i32 MatTableSize = 65536;
 constexpr u32 MatSlotMask = 0xFFFF;
 
 // Zero-filled at start-up and never cleared; a slot is valid while its key
@@ -57,5 +56,3 @@ i32 EvaluateMaterial(const TBoard& board);
 // mid and end; true means the evaluation of the position is finished.
 bool EvaluateEndgame(const TBoard& board, int m, i32& mid, i32& end);
 
-// Releases and recreates the material hash, zero-filled.
-void InitMaterialTable();

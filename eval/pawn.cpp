@@ -261,13 +261,3 @@ void InitPawnMasks() {
     TwoFilesWest[s] = f >= 2 ? Bit(s - 2) : 0;
   }
 }
-
-void AllocatePawnHash() {
-  delete[] PawnTable;
-  PawnTable = new TPawnHash[PawnTableSize]();
-}
-
-void InitPawnTables() {
-  InitPawnMasks();
-  AllocatePawnHash();
-}

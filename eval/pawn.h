@@ -21,8 +21,7 @@ struct TPawnHash {
   u8 bcastle;  // Castling & 12, the same for bsafety
 };
 
-constexpr i32 PawnTableSize = 131072;
-// Only the low 16 bits of the key pick the slot, so slots 0..65535 are used.
+// The low 16 bits of the key pick the slot.
 constexpr u64 PawnSlotMask = 0xFFFF;
 
 // Zero-filled at start-up and never cleared; a slot is valid while its key
@@ -45,7 +44,4 @@ inline i32 BlackDarkBlocked(i32 blocked) { return (u32(blocked) >> 24) & 0xFF; }
 // Returns the slot of the valid PawnTable entry for the position, filling it on a miss.
 i32 EvaluatePawns(const TBoard& board);
 
-void InitPawnMasks();     // fills the derived pawn tables
-void AllocatePawnHash();  // releases and recreates the pawn hash, zero-filled
-// Both of the above, in that order.
-void InitPawnTables();
+void InitPawnMasks();  // fills the derived pawn tables

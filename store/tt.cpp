@@ -2,13 +2,7 @@
 #include "store/tt.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
-#if defined(__linux__)
-#include <sys/mman.h>
-#elif defined(_WIN32)
-#include <malloc.h>
-#endif
 
 #include "io/system.h"
 #include "store/scores.h"
@@ -90,32 +84,6 @@ constexpr u32 KeptLowBits = 0x7FFFFF;
 
 bool PowerOfTwo(u32 n) { return (n & (n - 1)) == 0; }
 
-// Large pages spare nearly every probe a miss in the address translation
-// cache as well; the table is aligned to them so the kernel can use them.
-constexpr size_t PageAlign = size_t(2) << 20;
-
-Tentry* AllocateTable(size_t bytes) {
-#if defined(_WIN32)
-  // The Windows C library has no aligned_alloc; its own aligned block must
-  // go back through _aligned_free.
-  void* table = _aligned_malloc(bytes, PageAlign);
-#else
-  void* table = std::aligned_alloc(PageAlign, bytes);
-#endif
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (table != nullptr) madvise(table, bytes, MADV_HUGEPAGE);
-#endif
-  return static_cast<Tentry*>(table);
-}
-
-void ReleaseTable(Tentry* table) {
-#if defined(_WIN32)
-  _aligned_free(table);
-#else
-  std::free(table);
-#endif
-}
-
 // What the machine can hold: half of its physical memory, the rest left to
 // the system, the GUI and the other engine of a match (no limit when the
 // system does not say).
@@ -168,14 +136,13 @@ i64 TTResize(i64 buckets) {
   buckets = TTClampBuckets(buckets);
   const i64 affordable = AffordableBuckets();
   if (buckets > affordable) buckets = affordable < MinBuckets ? MinBuckets : affordable;
-  ReleaseTable(TransTable);
+  ReleaseLargePages(TransTable);
   TransTable = nullptr;
   TTBuckets = 0;
   // A 32-bit process may not find room for the largest sizes: settle for the
   // largest half that fits rather than run without a table.
   while (true) {
-    const size_t bytes = (size_t(buckets) * 4 * sizeof(Tentry) + PageAlign - 1) / PageAlign * PageAlign;
-    TransTable = AllocateTable(bytes);
+    TransTable = static_cast<Tentry*>(AllocateLargePages(size_t(buckets) * 4 * sizeof(Tentry)));
     if (TransTable != nullptr || buckets <= MinBuckets) break;
     buckets /= 2;
   }

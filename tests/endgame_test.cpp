@@ -4,13 +4,14 @@
 #include <string>
 
 #include "eval/endgame.h"
+#include "eval/evaluation.h"
 
 namespace {
 
 class Endgame : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!MatTable) InitMaterialTable();
+    if (!MatTable) InitEvalTables();
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "eval/evaluation.h"
 #include "eval/material.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 class Material : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!MatTable) InitMaterialTable();
+    if (!MatTable) InitEvalTables();
   }
 };
 

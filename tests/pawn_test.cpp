@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "eval/evaluation.h"
 #include "eval/pawn.h"
 #include "core/tables.h"
 
@@ -11,7 +12,7 @@ namespace {
 class Pawns : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!PawnTable) InitPawnTables();
+    if (!PawnTable) InitEvalTables();
   }
 };
 
