@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "board/board.h"
 #include "eval/evaluation.h"
@@ -71,6 +72,17 @@ struct TClock {
 inline const TSearchPlan FixedDepthPlan{};
 
 struct TWorker {
+#if !defined(_WIN32)
+  // Every node reads and writes the worker's board, history and stack: on
+  // large pages, as the table and the caches are, those reads spare misses
+  // in the address translation cache. Windows gives a player's account no
+  // large pages, and there a worker aligned to one was no faster: it stays
+  // where the heap puts it.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block) noexcept;
+#endif
+
   // 0 is the main worker, which watches the clock, prints and answers; the
   // helpers search only.
   i32 Id = 0;
