@@ -188,19 +188,18 @@ void InitEvalTables() {
 
 TEvalCaches::~TEvalCaches() {
   // The entries have trivial destructors: the block goes back as it is.
-  ReleaseLargePages(Block);
+  ReleaseLargePages(Pawns);
 }
 
 bool TEvalCaches::Allocate() {
-  if (Block != nullptr) return true;
+  if (Pawns != nullptr) return true;
   // Only the slots the keys can pick: the pawn key's low 16 bits, the
   // material signature's low 16 bits.
   constexpr size_t pawnBytes = sizeof(TPawnHash) * (PawnSlotMask + 1);
   constexpr size_t matBytes = sizeof(TMatHash) * (MatSlotMask + 1);
   static_assert(pawnBytes % alignof(TMatHash) == 0);
-  Block = AllocateLargePages(pawnBytes + matBytes);
-  if (Block == nullptr) return false;
-  char* const base = static_cast<char*>(Block);
+  char* const base = static_cast<char*>(AllocateLargePages(pawnBytes + matBytes));
+  if (base == nullptr) return false;
   Pawns = new (base) TPawnHash[PawnSlotMask + 1]();
   Materials = new (base + pawnBytes) TMatHash[MatSlotMask + 1]();
   return true;

@@ -14,11 +14,11 @@ struct TMatHash;
 // the caches its thread is bound to: the thread that starts the program
 // has its own from start-up, and every other search thread binds those of
 // its worker before it searches, so that no two threads share a cache.
-// Both lie in one block of large pages, since they are probed at random.
+// Both lie in one block of large pages, since they are probed at random:
+// the pawn cache first, so that Pawns is the block.
 struct TEvalCaches {
   TPawnHash* Pawns = nullptr;
   TMatHash* Materials = nullptr;
-  void* Block = nullptr;
 
   TEvalCaches() = default;
   TEvalCaches(const TEvalCaches&) = delete;
