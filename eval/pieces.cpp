@@ -16,13 +16,12 @@ constexpr Bitboard FileH = 0x8080808080808080ULL;
 // Files b-g of the ranks where a piece, once there, is hard to dislodge.
 constexpr Bitboard OutpostRanks[2] = {0x00007E7E7E000000ULL, 0x0000007E7E7E0000ULL};
 
-// Mobility by number of squares.
-constexpr i32 KnightMobMid[9] = {0, 6, 12, 18, 24, 30, 36, 42, 48};
-constexpr i32 KnightMobEnd[9] = {0, 8, 16, 24, 32, 40, 48, 56, 64};
-constexpr i32 BishopMobMid[17] = {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80};
-constexpr i32 BishopMobEnd[17] = {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80};
-constexpr i32 RookMobMid[17] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32};
-constexpr i32 RookMobEnd[17] = {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45, 48};
+// Mobility: a fixed amount for each square reached (the queen's is 2 and 2).
+// Worked out as a product, it adds no table read to the chain of loads that
+// finds the squares.
+constexpr i32 KnightMobilityMid = 6, KnightMobilityEnd = 8;
+constexpr i32 BishopMobilityMid = 5, BishopMobilityEnd = 5;
+constexpr i32 RookMobilityMid = 2, RookMobilityEnd = 3;
 
 // Bishops shut in by a pawn, by square as seen from the bishop's side: the
 // pawn's square, whether it is an enemy pawn, and the penalty. A bishop
@@ -167,7 +166,7 @@ template <int Us>
       }
     }
     const i32 n = PopCount(a & ForwardRanks[Us][s] & info.MobilityArea[Us]);
-    t.Add(KnightMobMid[n], KnightMobEnd[n]);
+    t.Add(KnightMobilityMid * n, KnightMobilityEnd * n);
     Commit<Us>(info, t);
   }
 }
@@ -208,7 +207,7 @@ template <int Us>
     t.AddIf((a & info.Zone[Us]) != 0, 2, 1);
     MinorThreats<Us>(info, s, a, enemyPawns, enemyKnights, enemyHeavy, t);
     const i32 n = PopCount(a & ForwardRanks[Us][s] & info.MobilityArea[Us]);
-    t.Add(BishopMobMid[n], BishopMobEnd[n]);
+    t.Add(BishopMobilityMid * n, BishopMobilityEnd * n);
     Commit<Us>(info, t);
   }
 }
@@ -286,7 +285,7 @@ template <int Us>
       t.Add(5, 5);
     }
     const i32 n = PopCount(a & area);
-    t.Add(RookMobMid[n], RookMobEnd[n]);
+    t.Add(RookMobilityMid * n, RookMobilityEnd * n);
     RookFile<Us>(board, info, s, n, t);
     if (q == 8 && enemyKingRank == 8) t.Add(5, 10);
     if (q == 7 && (enemyKingRank >= 7 || (enemyPawns & RelativeRankBB<Us>(7)))) {
