@@ -23,6 +23,23 @@ bool MoveAttacks(Move m, int sq, const TBoard& board);
 inline Bitboard RankAttacks(const TBoard& b, int s) {
   return RankAttackTable[s][(b.Occupied[2] >> ((s & 56) + 1)) & 63];
 }
+#ifdef VEXAL_EXTRACTED_LINES
+// The file's squares on ranks 2 to 7, in rank order: the index the file-major
+// layout would give.
+inline Bitboard FileAttacks(const TBoard& b, int s) {
+  return FileAttackTable[s][_pext_u64(b.Occupied[2], 0x0001010101010100ULL << (s & 7))];
+}
+inline Bitboard BishopAttacks(const TBoard& b, int s) {
+  return BishopTable[BishopTableStart[s] + _pext_u64(b.Occupied[2], BishopCrossed[s])];
+}
+// One diagonal's share of the bishop's attacks.
+inline Bitboard DiagA8H1Attacks(const TBoard& b, int s) {
+  return BishopAttacks(b, s) & (RayNorthWest[s] | RaySouthEast[s]);
+}
+inline Bitboard DiagA1H8Attacks(const TBoard& b, int s) {
+  return BishopAttacks(b, s) & (RayNorthEast[s] | RaySouthWest[s]);
+}
+#else
 inline Bitboard FileAttacks(const TBoard& b, int s) {
   return FileAttackTable[s][(b.Occupied[3] >> (8 * (s & 7) + 1)) & 63];
 }
@@ -32,14 +49,9 @@ inline Bitboard DiagA8H1Attacks(const TBoard& b, int s) {
 inline Bitboard DiagA1H8Attacks(const TBoard& b, int s) {
   return DiagA1H8AttackTable[s][(b.Occupied[5] >> DiagA1H8Shift[s]) & DiagA1H8IndexMask[s]];
 }
-inline Bitboard RookAttacks(const TBoard& b, int s) { return RankAttacks(b, s) | FileAttacks(b, s); }
-inline Bitboard BishopAttacks(const TBoard& b, int s) {
-#ifdef VEXAL_EXTRACTED_BISHOPS
-  return BishopTable[BishopTableStart[s] + _pext_u64(b.Occupied[2], BishopCrossed[s])];
-#else
-  return DiagA8H1Attacks(b, s) | DiagA1H8Attacks(b, s);
+inline Bitboard BishopAttacks(const TBoard& b, int s) { return DiagA8H1Attacks(b, s) | DiagA1H8Attacks(b, s); }
 #endif
-}
+inline Bitboard RookAttacks(const TBoard& b, int s) { return RankAttacks(b, s) | FileAttacks(b, s); }
 inline Bitboard QueenAttacks(const TBoard& b, int s) { return RookAttacks(b, s) | BishopAttacks(b, s); }
 // Every piece of either side that attacks s.
 Bitboard AttackersTo(const TBoard& b, int s);

@@ -56,9 +56,7 @@ void PutPiece(int side, int piece, int sq, TBoard& board) {
     board.PieceBB[piece] |= SetMask[sq];
   board.Occupied[side] |= SetMask[sq];
   board.Occupied[2] |= SetMask[sq];
-  board.Occupied[3] |= SetMask90[sq];
-  board.Occupied[4] |= SetMaskA8H1[sq];
-  board.Occupied[5] |= SetMaskA1H8[sq];
+  SetRotated(board, RotatedOf(sq));
   board.Squares[sq] = piece;
 }
 

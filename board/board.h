@@ -18,9 +18,9 @@ struct TBoard {
   SignedArray<Bitboard, -5, 5> PieceBB;  // pawns..queens of both sides; kings only in KingSq
   i32 KingSq[2];
   i32 Squares[64];
-  // [0] white, [1] black, [2] all rank-major, [3] file-major,
+  // [0] white, [1] black, [2] all rank-major; where kept, [3] file-major,
   // [4] anti-diagonal-major, [5] diagonal-major.
-  Bitboard Occupied[6];
+  Bitboard Occupied[OccupancyLayouts];
   i32 Rule50;
   i32 HistoryCount;
   i32 Castling;
@@ -47,6 +47,55 @@ struct TBoard {
   // last so that the fields every move reads and writes share a few lines.
   u64 KeyHistory[KeyHistorySize];
 };
+
+// Squares in the rotated layouts, Occupied[3..5], gathered before they are
+// written. Where the position keeps no rotated layout the set is empty, and
+// its updates compile to nothing.
+struct TRotated {
+#ifndef VEXAL_EXTRACTED_LINES
+  Bitboard File = 0, Anti = 0, Diag = 0;
+#endif
+};
+inline TRotated RotatedOf(int sq) {
+#ifndef VEXAL_EXTRACTED_LINES
+  return {SetMask90[sq], SetMaskA8H1[sq], SetMaskA1H8[sq]};
+#else
+  (void)sq;
+  return {};
+#endif
+}
+inline TRotated operator|(const TRotated& a, const TRotated& b) {
+#ifndef VEXAL_EXTRACTED_LINES
+  return {a.File | b.File, a.Anti | b.Anti, a.Diag | b.Diag};
+#else
+  (void)b;
+  return a;
+#endif
+}
+inline void SetRotated(TBoard& board, const TRotated& r) {
+#ifndef VEXAL_EXTRACTED_LINES
+  board.Occupied[3] |= r.File;
+  board.Occupied[4] |= r.Anti;
+  board.Occupied[5] |= r.Diag;
+#else
+  (void)board, (void)r;
+#endif
+}
+inline void ToggleRotated(TBoard& board, const TRotated& r) {
+#ifndef VEXAL_EXTRACTED_LINES
+  board.Occupied[3] ^= r.File;
+  board.Occupied[4] ^= r.Anti;
+  board.Occupied[5] ^= r.Diag;
+#else
+  (void)board, (void)r;
+#endif
+}
+// Puts sq into the occupancy of all pieces, or takes it out, in every layout
+// kept; the sets by side stay as they are.
+inline void ToggleOccupied(TBoard& board, int sq) {
+  board.Occupied[2] ^= SetMask[sq];
+  ToggleRotated(board, RotatedOf(sq));
+}
 
 struct TUndo {
   i32 Piece;

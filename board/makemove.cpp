@@ -16,14 +16,13 @@ const i32 CastleMask[64] = {
 namespace {
 
 [[gnu::always_inline]] inline void ToggleOccupancy(int side, int sq, TBoard& board) {
-  // All four masks are read before the first store, which the compiler
-  // could not otherwise move them across.
-  const Bitboard bit = SetMask[sq], file = SetMask90[sq], anti = SetMaskA8H1[sq], diag = SetMaskA1H8[sq];
+  // All masks are read before the first store, which the compiler could
+  // not otherwise move them across.
+  const Bitboard bit = SetMask[sq];
+  const TRotated rotated = RotatedOf(sq);
   board.Occupied[side] ^= bit;
   board.Occupied[2] ^= bit;
-  board.Occupied[3] ^= file;
-  board.Occupied[4] ^= anti;
-  board.Occupied[5] ^= diag;
+  ToggleRotated(board, rotated);
 }
 
 // Rook squares of the four castlings, keyed by the king's destination.
@@ -58,39 +57,37 @@ struct TKeys {
 // few bit operations, cheaper than the call, and runs several times for
 // every move made.
 [[gnu::always_inline]] inline void Remove(int side, int sq, int piece, TBoard& board) {
-  const Bitboard keep = ClearMask[sq], file = ClearMask90[sq], anti = ClearMaskA8H1[sq], diag = ClearMaskA1H8[sq];
+  // The square holds the piece: its rotated bits are set, and toggling
+  // them off needs no complement masks.
+  const Bitboard keep = ClearMask[sq];
+  const TRotated rotated = RotatedOf(sq);
   board.Squares[sq] = 0;
   board.PieceBB[piece] &= keep;
   board.Occupied[side] &= keep;
   board.Occupied[2] &= keep;
-  board.Occupied[3] &= file;
-  board.Occupied[4] &= anti;
-  board.Occupied[5] &= diag;
+  ToggleRotated(board, rotated);
 }
 
 [[gnu::always_inline]] inline void Add(int side, int sq, int piece, TBoard& board) {
-  const Bitboard bit = SetMask[sq], file = SetMask90[sq], anti = SetMaskA8H1[sq], diag = SetMaskA1H8[sq];
+  const Bitboard bit = SetMask[sq];
+  const TRotated rotated = RotatedOf(sq);
   board.Squares[sq] = piece;
   board.PieceBB[piece] |= bit;
   board.Occupied[side] |= bit;
   board.Occupied[2] |= bit;
-  board.Occupied[3] |= file;
-  board.Occupied[4] |= anti;
-  board.Occupied[5] |= diag;
+  SetRotated(board, rotated);
 }
 
 // The two squares' bits are gathered per layout first, so that each set is
 // written once.
 [[gnu::always_inline]] inline void Relocate(int side, int from, int to, int piece, TBoard& board) {
-  const Bitboard both = SetMask[from] | SetMask[to], file = SetMask90[from] | SetMask90[to],
-                 anti = SetMaskA8H1[from] | SetMaskA8H1[to], diag = SetMaskA1H8[from] | SetMaskA1H8[to];
+  const Bitboard both = SetMask[from] | SetMask[to];
+  const TRotated rotated = RotatedOf(from) | RotatedOf(to);
   board.Squares[from] = 0;
   board.Squares[to] = piece;
   board.Occupied[side] ^= both;
   board.Occupied[2] ^= both;
-  board.Occupied[3] ^= file;
-  board.Occupied[4] ^= anti;
-  board.Occupied[5] ^= diag;
+  ToggleRotated(board, rotated);
   if (piece == King || piece == -King)
     board.KingSq[side] = to;
   else

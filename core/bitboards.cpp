@@ -2,9 +2,9 @@
 #include "core/bitboards.h"
 
 Bitboard SetMask[64], ClearMask[64];
-Bitboard SetMask90[64], ClearMask90[64];
-Bitboard SetMaskA8H1[64], ClearMaskA8H1[64];
-Bitboard SetMaskA1H8[64], ClearMaskA1H8[64];
+Bitboard SetMask90[64];
+Bitboard SetMaskA8H1[64];
+Bitboard SetMaskA1H8[64];
 
 i32 PopCount16[65536];
 
@@ -59,8 +59,5 @@ void InitBitBoards() {
     SetMaskA8H1[s] = Bitboard(1) << BitAntiDiagonalMajor(s);
     SetMaskA1H8[s] = Bitboard(1) << BitDiagonalMajor(s);
     ClearMask[s] = ~SetMask[s];
-    ClearMask90[s] = ~SetMask90[s];
-    ClearMaskA8H1[s] = ~SetMaskA8H1[s];
-    ClearMaskA1H8[s] = ~SetMaskA1H8[s];
   }
 }

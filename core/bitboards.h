@@ -3,13 +3,33 @@
 
 #include "core/types.h"
 
-// Single-bit and complement masks of every square in the four layouts:
-// rank-major (plain), file-major (90), anti-diagonal-major (A8H1) and
+// Where the processor extracts bits quickly (BMI2, other than the first two
+// AMD generations, which microcode the instruction), the slider lookups take
+// a line's occupancy straight from the plain layout: a bishop's attacks are
+// one lookup in a table of all its attack sets, and a file's six inner
+// squares are gathered into the index of the file table. The rotated layouts
+// then have no reader, and a position does not keep them. Elsewhere the
+// lookups read the rotated layouts.
+#if defined(__BMI2__) && defined(__x86_64__) && !defined(__znver1__) && !defined(__znver2__)
+#define VEXAL_EXTRACTED_LINES 1
+#include <immintrin.h>
+#endif
+
+// The occupancy layouts a position keeps: by side and of all pieces in the
+// plain layout, then (where lines are not extracted) the rotated three.
+#ifdef VEXAL_EXTRACTED_LINES
+constexpr int OccupancyLayouts = 3;
+#else
+constexpr int OccupancyLayouts = 6;
+#endif
+
+// Single-bit masks of every square in the four layouts: rank-major (plain,
+// with its complement), file-major (90), anti-diagonal-major (A8H1) and
 // diagonal-major (A1H8).
 extern Bitboard SetMask[64], ClearMask[64];
-extern Bitboard SetMask90[64], ClearMask90[64];
-extern Bitboard SetMaskA8H1[64], ClearMaskA8H1[64];
-extern Bitboard SetMaskA1H8[64], ClearMaskA1H8[64];
+extern Bitboard SetMask90[64];
+extern Bitboard SetMaskA8H1[64];
+extern Bitboard SetMaskA1H8[64];
 
 extern const i32 ByteBits[256];
 extern i32 PopCount16[65536];

@@ -20,7 +20,7 @@ i32 RankOf[64], FileOf[64];
 Bitboard ForwardRanks[2][64], AdjacentFiles[64], PassedMask[2][64];
 Bitboard SupportMask[2][64], AdjacentBehind[2][64];
 
-#ifdef VEXAL_EXTRACTED_BISHOPS
+#ifdef VEXAL_EXTRACTED_LINES
 Bitboard BishopCrossed[64];
 i32 BishopTableStart[64];
 Bitboard BishopTable[BishopTableSize];
@@ -117,7 +117,7 @@ Bitboard SideFiles(int f, int rLo, int rHi) {
   return set;
 }
 
-#ifdef VEXAL_EXTRACTED_BISHOPS
+#ifdef VEXAL_EXTRACTED_LINES
 // The bishop's attacks on s along one direction with the occupancy occ.
 Bitboard BishopWalk(int s, int df, int dr, Bitboard occ) {
   Bitboard set = 0;
@@ -231,7 +231,7 @@ void InitPawnGeometry() {
 
 void InitAttackTables() {
   InitSliderTables();
-#ifdef VEXAL_EXTRACTED_BISHOPS
+#ifdef VEXAL_EXTRACTED_LINES
   InitBishopTable();
 #endif
   InitLeaperTables();

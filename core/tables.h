@@ -2,6 +2,7 @@
 // tables, rays and lines, and the pawn-structure masks.
 #pragma once
 
+#include "core/bitboards.h"
 #include "core/types.h"
 
 extern i32 RankShift[64], FileShift[64], DiagA8H1Shift[64], DiagA1H8Shift[64];
@@ -21,15 +22,10 @@ extern i32 RankOf[64], FileOf[64];
 extern Bitboard ForwardRanks[2][64], AdjacentFiles[64], PassedMask[2][64];
 extern Bitboard SupportMask[2][64], AdjacentBehind[2][64];
 
-// Where the processor extracts bits quickly (BMI2, other than the first two
-// AMD generations, which microcode the instruction), a bishop's attacks are
-// one lookup: the occupancy of the squares its rays cross, edges aside,
-// gathered into an index of a table of all its attack sets. Elsewhere the
-// two diagonal lookups of the rotated layouts serve.
-#if defined(__BMI2__) && defined(__x86_64__) && !defined(__znver1__) && !defined(__znver2__)
-#define VEXAL_EXTRACTED_BISHOPS 1
-#include <immintrin.h>
-
+// Where lines are extracted, a bishop's attacks are one lookup: the
+// occupancy of the squares its rays cross, edges aside, gathered into an
+// index of a table of all its attack sets.
+#ifdef VEXAL_EXTRACTED_LINES
 constexpr int BishopTableSize = 5248;  // the index ranges of the 64 squares together
 extern Bitboard BishopCrossed[64];     // the rays from s, the squares on the board's edge taken out
 extern i32 BishopTableStart[64];

@@ -253,23 +253,17 @@ void AddPieceEvasions(const TBoard& board, TAppender& out, Bitboard free, Bitboa
 template <int Us>
 bool EnPassantExposesKing(TBoard& board, int from, int to, int captured) {
   using S = TSide<Us>;
-  auto toggle = [&board](int sq) {
-    board.Occupied[2] ^= SetMask[sq];
-    board.Occupied[3] ^= SetMask90[sq];
-    board.Occupied[4] ^= SetMaskA8H1[sq];
-    board.Occupied[5] ^= SetMaskA1H8[sq];
-  };
-  toggle(from);
-  toggle(captured);
-  toggle(to);
+  ToggleOccupied(board, from);
+  ToggleOccupied(board, captured);
+  ToggleOccupied(board, to);
   const int king = board.KingSq[Us];
   const int e = -S::Sign;
   const Bitboard queens = board.PieceBB[e * Queen];
   const bool exposed = (BishopAttacks(board, king) & (board.PieceBB[e * Bishop] | queens)) ||
                        (RookAttacks(board, king) & (board.PieceBB[e * Rook] | queens));
-  toggle(to);
-  toggle(captured);
-  toggle(from);
+  ToggleOccupied(board, to);
+  ToggleOccupied(board, captured);
+  ToggleOccupied(board, from);
   return exposed;
 }
 
@@ -282,18 +276,12 @@ void GenerateEvasionsFor(TBoard& board, TMoveList& list, const TCheckInfo& ci) {
 
   // The king steps with its own square emptied, so that a slider's attack
   // through it covers the square behind.
-  board.Occupied[2] &= ClearMask[king];
-  board.Occupied[3] &= ClearMask90[king];
-  board.Occupied[4] &= ClearMaskA8H1[king];
-  board.Occupied[5] &= ClearMaskA1H8[king];
+  ToggleOccupied(board, king);
   for (Bitboard targets = KingAttacks[king] & ~board.Occupied[Us]; targets; targets &= targets - 1) {
     const int to = LowestBit(targets);
     if (!IsAttacked(S::Them, to, board)) out.Add(MakeMoveWord(king, to, (enemies & SetMask[to]) ? CaptureFlag : 0));
   }
-  board.Occupied[2] |= SetMask[king];
-  board.Occupied[3] |= SetMask90[king];
-  board.Occupied[4] |= SetMaskA8H1[king];
-  board.Occupied[5] |= SetMaskA1H8[king];
+  ToggleOccupied(board, king);
 
   const Bitboard checkers = Checkers(Us, board);
   if (checkers == 0 || (checkers & (checkers - 1)) != 0) {

@@ -39,22 +39,15 @@ int ChecksAfter(const TBoard& board, const TCheckInfo& ci, Move m, int piece, bo
   return (ci.Blockers[them] & SetMask[from]) && Direction[enemyKing][from] != Direction[enemyKing][to];
 }
 
-// The king's square taken off the board, or put back: a slider's attack
-// through it then covers the squares behind, where the king cannot step.
-void ToggleKing(TBoard& board, int king) {
-  board.Occupied[2] ^= SetMask[king];
-  board.Occupied[3] ^= SetMask90[king];
-  board.Occupied[4] ^= SetMaskA8H1[king];
-  board.Occupied[5] ^= SetMaskA1H8[king];
-}
-
 // King steps onto targets that the enemy does not attack.
 i32 CountKingSteps(TBoard& board, int king, Bitboard targets) {
   const int them = board.SideToMove ^ 1;
   i32 n = 0;
-  ToggleKing(board, king);
+  // The king's square taken off the board: a slider's attack through it
+  // then covers the squares behind, where the king cannot step.
+  ToggleOccupied(board, king);
   for (; targets; targets &= targets - 1) n += !IsAttacked(them, LowestBit(targets), board);
-  ToggleKing(board, king);
+  ToggleOccupied(board, king);
   return n;
 }
 

@@ -18,7 +18,7 @@
 // Every field that follows from the pieces, recomputed from the mailbox.
 inline ::testing::AssertionResult BoardConsistent(const TBoard& b) {
   SignedArray<Bitboard, -5, 5> pieces{};
-  Bitboard occ[6] = {};
+  Bitboard occ[OccupancyLayouts] = {};
   int kings[2] = {-1, -1}, counts[2] = {0, 0};
   for (int s = 0; s < 64; s++) {
     const int p = b.Squares[s];
@@ -31,13 +31,15 @@ inline ::testing::AssertionResult BoardConsistent(const TBoard& b) {
     if (p != Pawn && p != -Pawn && p != King && p != -King) counts[side]++;
     occ[side] |= SetMask[s];
     occ[2] |= SetMask[s];
+#ifndef VEXAL_EXTRACTED_LINES
     occ[3] |= SetMask90[s];
     occ[4] |= SetMaskA8H1[s];
     occ[5] |= SetMaskA1H8[s];
+#endif
   }
   for (int p = -5; p <= 5; p++)
     if (pieces[p] != b.PieceBB[p]) return ::testing::AssertionFailure() << "PieceBB[" << p << "]";
-  for (int i = 0; i < 6; i++)
+  for (int i = 0; i < OccupancyLayouts; i++)
     if (occ[i] != b.Occupied[i]) return ::testing::AssertionFailure() << "Occupied[" << i << "]";
   for (int side = 0; side < 2; side++) {
     if (kings[side] != b.KingSq[side]) return ::testing::AssertionFailure() << "KingSq[" << side << "]";
@@ -73,7 +75,7 @@ inline ::testing::AssertionResult SameBoard(const TBoard& a, const TBoard& b) {
     if (a.PieceBB[p] != b.PieceBB[p]) return ::testing::AssertionFailure() << "PieceBB[" << p << "]";
   for (int s = 0; s < 64; s++)
     if (a.Squares[s] != b.Squares[s]) return ::testing::AssertionFailure() << "Squares[" << s << "]";
-  for (int i = 0; i < 6; i++)
+  for (int i = 0; i < OccupancyLayouts; i++)
     if (a.Occupied[i] != b.Occupied[i]) return ::testing::AssertionFailure() << "Occupied[" << i << "]";
   for (int i = 0; i <= a.HistoryCount && i < KeyHistorySize; i++)
     if (a.KeyHistory[i] != b.KeyHistory[i]) return ::testing::AssertionFailure() << "KeyHistory[" << i << "]";

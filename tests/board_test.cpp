@@ -42,7 +42,6 @@ TEST(Layouts, ExamplesOfEachLayout) {
     EXPECT_EQ(SetMask90[s], Bitboard(1) << c.fileMajor) << c.square;
     EXPECT_EQ(SetMaskA8H1[s], Bitboard(1) << c.antiDiagonal) << c.square;
     EXPECT_EQ(SetMaskA1H8[s], Bitboard(1) << c.diagonal) << c.square;
-    EXPECT_EQ(ClearMaskA1H8[s], ~SetMaskA1H8[s]);
   }
 }
 
@@ -95,9 +94,11 @@ TEST(BoardRecord, ClearAndPut) {
   EXPECT_EQ(b.PieceBB[-Knight], g8);
   EXPECT_EQ(b.Occupied[1], g8);
   EXPECT_EQ(b.Occupied[2], g8 | SetMask[4]);
+#ifndef VEXAL_EXTRACTED_LINES
   EXPECT_EQ(b.Occupied[3], (Bitboard(1) << 55) | SetMask90[4]);
   EXPECT_EQ(b.Occupied[4], (Bitboard(1) << 1) | SetMaskA8H1[4]);
   EXPECT_EQ(b.Occupied[5], (Bitboard(1) << 27) | SetMaskA1H8[4]);
+#endif
   EXPECT_EQ(b.Squares[62], -Knight);
 }
 

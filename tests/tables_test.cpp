@@ -29,10 +29,7 @@ void SetOccupancy(TBoard& b, Bitboard occ) {
   ClearBoard(b);
   for (int s = 0; s < 64; s++) {
     if (!(occ & SetMask[s])) continue;
-    b.Occupied[2] |= SetMask[s];
-    b.Occupied[3] |= SetMask90[s];
-    b.Occupied[4] |= SetMaskA8H1[s];
-    b.Occupied[5] |= SetMaskA1H8[s];
+    ToggleOccupied(b, s);
   }
 }
 
@@ -50,8 +47,10 @@ TEST(SliderTables, AgreeWithRayWalksOnAnyOccupancy) {
       ASSERT_EQ(FileAttacks(b, s), Walk(s, 0, 1, occ) | Walk(s, 0, -1, occ)) << s << " " << occ;
       ASSERT_EQ(DiagA8H1Attacks(b, s), Walk(s, 1, -1, occ) | Walk(s, -1, 1, occ)) << s << " " << occ;
       ASSERT_EQ(DiagA1H8Attacks(b, s), Walk(s, 1, 1, occ) | Walk(s, -1, -1, occ)) << s << " " << occ;
-      // Where the build extracts the bishop's index from the plain occupancy,
-      // this is the only check of that table.
+      // Where the build reads the rotated layouts, this checks the two
+      // diagonal lookups against each other; where it extracts lines, the
+      // diagonals are cut from the bishop's attacks, and the walks above
+      // check that table.
       ASSERT_EQ(BishopAttacks(b, s), DiagA8H1Attacks(b, s) | DiagA1H8Attacks(b, s)) << s << " " << occ;
     }
   }
