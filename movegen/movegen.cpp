@@ -377,8 +377,13 @@ void FillCheckInfo(const TBoard& board, TCheckInfo& ci) {
   const int us = board.SideToMove;
   const int sign = us == White ? 1 : -1;
   const int o = board.KingSq[us ^ 1];
-  for (int p = -6; p <= 6; p++) ci.CheckSquares[p] = 0;
   const Bitboard bishop = BishopAttacks(board, o), rook = RookAttacks(board, o);
+  // Every entry is written once: the other side's pieces and the kings give
+  // no check. Zeroed by a loop first, the entries became a block store,
+  // which the processor starts slowly.
+  for (int p = Pawn; p <= King; p++) ci.CheckSquares[-sign * p] = 0;
+  ci.CheckSquares[Empty] = 0;
+  ci.CheckSquares[sign * King] = 0;
   ci.CheckSquares[sign * Pawn] = PawnAttacks[us ^ 1][o];
   ci.CheckSquares[sign * Knight] = KnightAttacks[o];
   ci.CheckSquares[sign * Bishop] = bishop;
