@@ -125,7 +125,11 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
         PromoteKiller(history, ply, table.MoveWord);
       return table.Score;
     }
-    PrefetchTableMoveChild(board, table.MoveWord);
+    // The table move is tried first, so its child's bucket starts loading
+    // now, while the node evaluates and generates; the other children load
+    // once the moves are known. The quiescence search does not order by the
+    // table move, and came out slower with it.
+    PrefetchChildBucket(board, table.MoveWord);
   }
 
   if (ChildBucketsAhead && depth > 2 && NullMoveNode(pvNode, nullAllowed, inCheck, beta, pieces))
@@ -239,12 +243,30 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
   PrepareMoves(board, list, badCaptures, ci, history, ttMove, ply);
   const int row = ReductionRow(depth);
   PrefetchChildren(board, list, 1, list.QuietFrom - 1);
-  bool quietsLoading = false;
+  // The quiet moves' buckets load as the picker reaches them. A PV node or
+  // one in check plays most of its quiet moves: it loads them all when the
+  // first comes up. A null-window node often ends at its first quiet move
+  // (mostly a killer) and drops most of the others unplayed: it loads the
+  // first alone, and when the second comes up (the rest are sorted then)
+  // those the pruning rules may keep; a later one played all the same loads
+  // its own just before.
+  int quietsLoaded = 0;  // the last quiet move of the list whose bucket was asked for
+  bool quietsPlanned = false;
 
   for (Move m; (m = PickMove(list, badCaptures, board, ttMove)) != 0;) {
-    if (!quietsLoading && list.Phase >= 1) {
-      quietsLoading = true;
-      PrefetchChildren(board, list, list.QuietFrom, list.Count);
+    if (ChildBucketsAhead && list.Phase == 1 && !quietsPlanned && list.Cursor > quietsLoaded) {
+      int last = list.Count;
+      if (pvNode || inCheck) {
+        quietsPlanned = true;
+      } else if (list.Cursor == list.QuietFrom) {
+        last = list.Cursor;
+      } else {
+        last = list.Cursor - 1 + QuietMovesKept(depth, legalMoves + 1, best, adjusted, danger, beta,
+                                                list.Count - list.Cursor + 1);
+        quietsPlanned = true;
+      }
+      PrefetchChildren(board, list, list.Cursor, last);
+      quietsLoaded = last;
     }
     if (m == excluded) continue;
     // Where each bucket loads when its move comes up, a late quiet move of a
@@ -255,7 +277,6 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
     const int legality = LegalityMark(board, ci, m);
     if (legality == 1) continue;
     legalMoves++;
-    const int column = ReductionColumn(legalMoves);
     const bool givesCheck = GivesCheck(board, ci, m);
     TExtension ext = ExtensionOf(board, m, givesCheck, pvNode, pieces);
 
@@ -275,10 +296,8 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
 
     if (!pvNode && !inCheck && quietCandidate) {
       bool skip = false;
-      int reducedDepth = newDepth - ReductionNonPv[row][column];
-      if (reducedDepth < 0) reducedDepth = 0;
-      if (depth < 14 && legalMoves > MoveCountLimit[depth] && best > -MateThreshold &&
-          IgnoresThreat(board, m, threat)) {
+      const int reducedDepth = PruningDepth(newDepth, row, legalMoves);
+      if (PastMoveCountLimit(depth, legalMoves, best) && IgnoresThreat(board, m, threat)) {
         skip = true;
       } else if (reducedDepth < 14) {
         const int v = FutilityValue(adjusted, danger, reducedDepth, legalMoves);
@@ -295,6 +314,7 @@ int AlphaBeta(TWorker& w, int alpha, int beta, int depth, int ply, TPvLine& vari
     }
 
     if (!ChildBucketsAhead && quietLate) PrefetchChild(board, m);
+    if (list.Phase == 1 && list.Cursor > quietsLoaded) PrefetchChildBucket(board, m);
     tried.Count++;
     tried.Moves[tried.Count] = m;
     MakeMove(side, m, board, undo);

@@ -63,6 +63,37 @@ inline int FutilityValue(int adjusted, int danger, int reducedDepth, int moveCou
   return adjusted + danger + FutilityMargin[reducedDepth] - 2 * moveCount;
 }
 
+// The depth the pruning rules of a null-window node judge a quiet move by:
+// its depth after the move, reduced as the moveCount-th legal move would be,
+// never below 0.
+inline int PruningDepth(int newDepth, int row, int moveCount) {
+  const int d = newDepth - ReductionNonPv[row][ReductionColumn(moveCount)];
+  return d < 0 ? 0 : d;
+}
+
+// Move-count pruning applies to the moveCount-th legal move at this depth,
+// once the node has a score (the move must still leave the threat unanswered).
+inline bool PastMoveCountLimit(int depth, int moveCount, int best) {
+  return depth < 14 && moveCount > MoveCountLimit[depth] && best > -MateThreshold;
+}
+
+// How many of the next `left` quiet moves of a null-window node, the first
+// of them its moveCount-th legal move, the pruning rules may let through
+// when they are plain quiet moves (no killer, extension or table move).
+// From the first one dropped on, every later one is dropped too: the
+// futility value only falls, and the reduction only grows, with the count.
+inline int QuietMovesKept(int depth, int moveCount, int best, int adjusted, int danger, int beta, int left) {
+  const int row = ReductionRow(depth);
+  for (int k = 0; k < left; k++) {
+    const int n = moveCount + k;
+    const int d = PruningDepth(depth - 2, row, n);
+    // Past the first of these moves the node has a score.
+    if (PastMoveCountLimit(depth, n, k > 0 ? 0 : best) || (d < 14 && FutilityValue(adjusted, danger, d, n) < beta))
+      return k;
+  }
+  return left;
+}
+
 // The singular test searches the node without the table move at half the
 // depth, against the table score lowered by the depth in centipawns.
 inline int SingularBeta(int tableScore, int depth) { return tableScore - depth; }

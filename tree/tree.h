@@ -64,12 +64,8 @@ inline u64 BucketHintAfter(const TBoard& board, u64 base, Move m) {
   return key ^ ZobristCastle[board.Castling] ^ ZobristCastle[rights];
 }
 
-// The main search tries the table move first, so its child's bucket can
-// start loading as soon as the probe has found it, while the node evaluates
-// and generates; the other children only load once the moves are known. The
-// quiescence search does not order by the table move, and came out slower
-// with it.
-inline void PrefetchTableMoveChild(const TBoard& board, Move m) {
+// The bucket of one child, by that hint.
+inline void PrefetchChildBucket(const TBoard& board, Move m) {
   if constexpr (ChildBucketsAhead)
     if (m != 0) TTPrefetch(BucketHintAfter(board, KeyAfterNullMove(board), m));
 }
