@@ -15,14 +15,11 @@ const i32 CastleMask[64] = {
 
 namespace {
 
-[[gnu::always_inline]] inline void ToggleOccupancy(int side, int sq, TBoard& board) {
-  // All masks are read before the first store, which the compiler could
-  // not otherwise move them across.
-  const Bitboard bit = SetMask[sq];
-  const TRotated rotated = RotatedOf(sq);
-  board.Occupied[side] ^= bit;
-  board.Occupied[2] ^= bit;
-  ToggleRotated(board, rotated);
+// sq in the occupancy of its side and of all pieces, in every layout kept.
+// Only the castlings written as king takes rook toggle single squares.
+inline void ToggleOccupancy(int side, int sq, TBoard& board) {
+  board.Occupied[side] ^= SetMask[sq];
+  ToggleOccupied(board, sq);
 }
 
 // Rook squares of the four castlings, keyed by the king's destination.
