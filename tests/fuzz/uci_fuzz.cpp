@@ -53,15 +53,18 @@ void ClockOnly(const std::string& line) {
 
 // Tables of hundreds of megabytes only slow the fuzzer down; the clamp to
 // the advertised range is tested elsewhere.
+// Name and value are read by the engine's own word rule: any byte below 33
+// separates words, so a value behind control bytes still counts.
 bool LargeHash(const std::string& line) {
-  const std::string lower = Lower(line);
-  if (lower.rfind("setoption ", 0) != 0) return false;
-  const size_t at = lower.find("value ");
-  if (at == std::string::npos) return false;
-  const long long value = std::strtoll(lower.c_str() + at + 6, nullptr, 10);
+  const std::vector<std::string> words = SplitWords(Lower(line));
+  if (words.size() < 3 || words[0] != "setoption" || words[1] != "name") return false;
+  std::string name;
+  size_t i = 2;
+  for (; i < words.size() && words[i] != "value"; i++) name += (name.empty() ? "" : " ") + words[i];
+  const long long value = i + 1 < words.size() ? std::strtoll(words[i + 1].c_str(), nullptr, 10) : 0;
   // Many helper threads, likewise: the threads have tests of their own.
-  if (lower.find("name threads") != std::string::npos) return value > 2;
-  return lower.find("name hash") != std::string::npos && value > 16;
+  if (name == "threads") return value > 2;
+  return name == "hash" && value > 16;
 }
 
 void Dispatch(const std::string& line) {
